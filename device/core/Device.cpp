@@ -1,0 +1,92 @@
+#include "device/core/Device.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "device/files/FileSystem.h"
+#include "device/kernel/Kernel.h"
+#include "device/loader/Loader.h"
+#include "device/memory/Memory.h"
+#include "device/registry/Registry.h"
+
+namespace device {
+
+namespace {
+
+std::mutex g_bootMutex;
+Device* g_current = nullptr;
+
+// Takes the device folder's lock, so that one host process at a time uses it. The lock file
+// holds the pid of its holder, to name it when another process finds the folder in use.
+int lockFolder(const std::filesystem::path& folder) {
+    auto lockPath = folder / "lock";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw DeviceError("cannot open " + lockPath.string() + ": " + std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        char holder[32] = {};
+        ssize_t n = ::pread(fd, holder, sizeof holder - 1, 0);
+        ::close(fd);
+        std::string who = n > 0 ? std::string(holder, std::strcspn(holder, "\n")) : "unknown";
+        throw DeviceError("device " + folder.string() + " is in use by process " + who);
+    }
+    std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        // The pid is only informative; the lock itself is held.
+    }
+    return fd;
+}
+
+} // namespace
+
+Device::Device(const DeviceConfig& config) : m_config(config) {}
+
+Device& Device::boot(const DeviceConfig& config) {
+    std::lock_guard lock(g_bootMutex);
+    if (g_current)
+        throw DeviceError("a device is already booted in this process");
+    std::error_code ec;
+    bool exists = std::filesystem::exists(config.folder / "registry.db", ec);
+    std::filesystem::create_directories(config.folder, ec);
+    if (ec)
+        throw DeviceError("cannot create device folder " + config.folder.string() + ": " +
+                          ec.message());
+    std::unique_ptr<Device> device(new Device(config));
+    device->m_lockFd = lockFolder(config.folder);
+    device->m_firstBoot = !exists;
+    device->m_registry = Registry::open(config.folder / "registry.db", config.rom / "default.reg");
+    device->m_files = std::make_unique<FileSystem>(config.folder / "files", config.rom);
+    device->m_memory = std::make_unique<Memory>();
+    device->m_kernel = std::make_unique<Kernel>(*device);
+    device->m_loader = std::make_unique<Loader>(*device);
+    g_current = device.release();
+    return *g_current;
+}
+
+Device* Device::current() { return g_current; }
+
+void Device::powerOff() {
+    std::lock_guard lock(g_bootMutex);
+    delete g_current;
+    g_current = nullptr;
+}
+
+Device::~Device() {
+    // Components go down in the reverse order of boot: nothing may run on a component that is
+    // already gone.
+    m_loader.reset();
+    m_kernel.reset();
+    m_memory.reset();
+    m_files.reset();
+    m_registry.reset();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+} // namespace device

@@ -1,0 +1,79 @@
+#pragma once
+
+// The virtual device: one per host process at a time. It owns the components behind
+// platform/ and lives from boot to power-off; a soft reset stops every device process and
+// boots again, keeping the registry and the RAM files.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace device {
+
+class Registry;
+class FileSystem;
+class Memory;
+class Kernel;
+class Loader;
+
+// A failure of the device itself (a folder that cannot be used, a corrupt store), as opposed
+// to an error code that a platform call returns to a program.
+class DeviceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct DeviceOptions {
+    bool resetFails = false; // KernelIoControl(IOCTL_HAL_REBOOT) returns FALSE
+};
+
+struct DeviceConfig {
+    std::filesystem::path folder; // registry store, RAM files, the lock
+    std::filesystem::path rom;    // the ROM image: default.reg and Windows/
+    DeviceOptions options;
+};
+
+class Device {
+public:
+    // Boots a device in config.folder, creating the folder (first boot) when it does not
+    // exist. Throws DeviceError when the folder is in use by another host process or cannot be
+    // used. Only one device may be booted at a time in a host process.
+    static Device& boot(const DeviceConfig& config);
+    // The booted device, or null.
+    static Device* current();
+    // Stops every device process and releases the folder.
+    static void powerOff();
+
+    ~Device();
+
+    const DeviceConfig& config() const { return m_config; }
+    bool wasFirstBoot() const { return m_firstBoot; }
+    // Number of soft resets completed since boot.
+    std::uint64_t resetCount() const { return m_resetCount.load(); }
+
+    Registry& registry() { return *m_registry; }
+    FileSystem& files() { return *m_files; }
+    Memory& memory() { return *m_memory; }
+    Kernel& kernel() { return *m_kernel; }
+    Loader& loader() { return *m_loader; }
+
+private:
+    explicit Device(const DeviceConfig& config);
+    friend class Kernel;
+
+    DeviceConfig m_config;
+    bool m_firstBoot = false;
+    std::atomic<std::uint64_t> m_resetCount{0};
+    int m_lockFd = -1;
+
+    std::unique_ptr<Registry> m_registry;
+    std::unique_ptr<FileSystem> m_files;
+    std::unique_ptr<Memory> m_memory;
+    std::unique_ptr<Kernel> m_kernel;
+    std::unique_ptr<Loader> m_loader;
+};
+
+} // namespace device

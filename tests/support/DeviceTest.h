@@ -1,0 +1,52 @@
+#pragma once
+
+// The fixture of every test that needs a booted device: a fresh device folder in a temporary
+// directory, the build's ROM image, and a way to run test code inside a device process.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "device/core/Device.h"
+
+namespace testing_support {
+
+// A temporary host directory, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+class DeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Options for the device that SetUp boots; override to change them.
+    virtual device::DeviceOptions deviceOptions() const { return {}; }
+
+    device::Device& dev() { return *device::Device::current(); }
+    const std::filesystem::path& folder() const { return m_dir.path(); }
+
+    // Runs fn on the primary thread of a new device process (program path programPath) and
+    // waits for the process to end. Failed gtest assertions inside fn are reported as usual.
+    void runInProcess(const std::function<void()>& fn,
+                      const std::u16string& programPath = u"\\Windows\\devicetest.exe");
+
+    // Powers the device off and boots it again from the same folder.
+    void reboot();
+
+private:
+    TempDir m_dir;
+};
+
+} // namespace testing_support
