@@ -57,8 +57,9 @@ TEST(DevicePath, ParsesResolvesAndRefusesByTable) {
         SCOPED_TRACE(device::toUtf8(c.input));
         DevicePath path;
         EXPECT_EQ(DevicePath::parse(c.input, path, c.wildcards), c.error);
-        if (!c.error)
+        if (!c.error) {
             EXPECT_EQ(device::toUtf8(path.text()), device::toUtf8(c.text));
+        }
     }
 }
 

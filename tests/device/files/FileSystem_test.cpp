@@ -595,10 +595,12 @@ TEST_F(FileSystemTest, OpenFilesFollowTheirDisposition) {
                                      existed),
                   c.error);
         EXPECT_EQ(existed, c.existed);
-        if (!c.error)
+        if (!c.error) {
             EXPECT_TRUE(files().closeHandle(handle));
-        if (c.disposition != 9 && std::string(c.path) != "\\Windows")
+        }
+        if (c.disposition != 9 && std::string(c.path) != "\\Windows") {
             EXPECT_EQ(text(path), c.after);
+        }
     }
     EXPECT_EQ(text(u"\\Windows\\gxdma.dll"), "rom driver");
 }

@@ -176,8 +176,9 @@ TEST_F(FilesApiTest, FindWalksAFolderWithItsOwnHandles) {
     while (FindNextFileW(find, &data)) {
         names.push_back(device::toUtf8(data.cFileName));
         attributes.push_back(data.dwFileAttributes);
-        if (names.back() == "prefs.dat")
+        if (names.back() == "prefs.dat") {
             EXPECT_EQ(data.nFileSizeLow, 10u);
+        }
     }
     EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
     EXPECT_EQ(names, (std::vector<std::string>{"Fonts", "gxdma.dll", "prefs.dat", "quadel.dll"}));
