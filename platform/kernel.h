@@ -8,6 +8,10 @@
 #include "platform/errors.h"
 #include "platform/types.h"
 
+// Errors of kernel objects.
+inline constexpr LONG ERROR_PIPE_NOT_CONNECTED = 233; // the queue's other end is gone
+inline constexpr LONG ERROR_NOT_OWNER = 288; // ReleaseMutex by a thread that does not own it
+
 // --- Time ---
 PLATFORM_API void Sleep(DWORD dwMilliseconds);
 PLATFORM_API DWORD GetTickCount();
@@ -21,7 +25,8 @@ inline constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 
 PLATFORM_API BOOL CloseHandle(HANDLE hObject);
 PLATFORM_API DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
-// Only wait-any (bWaitAll FALSE) is supported, as on the device.
+// Only wait-any (bWaitAll FALSE) is supported, as on the device: bWaitAll, no handles or more
+// than MAXIMUM_WAIT_OBJECTS fail with ERROR_INVALID_PARAMETER.
 PLATFORM_API DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
                                           DWORD dwMilliseconds);
 
@@ -38,9 +43,9 @@ PLATFORM_API BOOL ReleaseMutex(HANDLE hMutex);
 
 // --- Critical sections ---
 struct CRITICAL_SECTION {
-    DWORD LockCount;      // recursion count of the owner
-    DWORD OwnerThread;    // thread id of the owner, 0 when free
-    void* Internal;       // the system's record
+    DWORD LockCount;   // recursion count of the owner
+    DWORD OwnerThread; // thread id of the owner, 0 when free
+    void* Internal;    // the system's record
     DWORD dwContentions;
     DWORD needtrap;
 };
@@ -79,7 +84,7 @@ PLATFORM_API int GetThreadPriority(HANDLE hThread);
 PLATFORM_API HANDLE GetCurrentThread();
 PLATFORM_API DWORD GetCurrentThreadId();
 PLATFORM_API BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
-[[noreturn]] PLATFORM_API void ExitThread(DWORD dwExitCode);
+PLATFORM_API [[noreturn]] void ExitThread(DWORD dwExitCode);
 
 // --- Processes ---
 inline constexpr DWORD PROCESS_ALL_ACCESS = 0x001F0FFF;
@@ -107,7 +112,7 @@ PLATFORM_API DWORD GetCurrentProcessId();
 PLATFORM_API HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
 PLATFORM_API BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 PLATFORM_API BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
-[[noreturn]] PLATFORM_API void ExitProcess(UINT uExitCode);
+PLATFORM_API [[noreturn]] void ExitProcess(UINT uExitCode);
 // The program path of a process (hModule null) or of one of its modules.
 PLATFORM_API DWORD GetModuleFileNameExW(HANDLE hProcess, HMODULE hModule, LPWSTR lpFilename,
                                         DWORD nSize);
@@ -127,8 +132,14 @@ inline constexpr DWORD MSGQUEUE_NOPRECOMMIT = 0x00000001;
 inline constexpr DWORD MSGQUEUE_ALLOW_BROKEN = 0x00000002;
 inline constexpr DWORD MSGQUEUE_MSGALERT = 0x00000001;
 
-// Queues with the same name are the two ends of one queue; an unnamed queue's other end is
-// made with OpenMsgQueue. The read end is signalled while a message waits.
+// Queues with the same name are the two ends of one queue (the second CreateMsgQueue sets
+// ERROR_ALREADY_EXISTS and keeps the queue's limits); an unnamed queue's other end is made with
+// OpenMsgQueue. The read end is signalled while a message waits, the write end while there is
+// room. Writes and reads wait up to their time-out (ERROR_TIMEOUT); a message longer than
+// cbMaxMessage fails with ERROR_INSUFFICIENT_BUFFER, as does a read whose buffer is too short
+// (the message stays queued, its size in *lpNumberOfBytesRead). A write with no reader left
+// fails with ERROR_PIPE_NOT_CONNECTED unless the queue was made with MSGQUEUE_ALLOW_BROKEN; so
+// does a read of an empty queue whose writers have all gone.
 PLATFORM_API HANDLE CreateMsgQueue(LPCWSTR lpszName, LPMSGQUEUEOPTIONS lpOptions);
 PLATFORM_API HANDLE OpenMsgQueue(HANDLE hSrcProc, HANDLE hMsgQ, LPMSGQUEUEOPTIONS lpOptions);
 PLATFORM_API BOOL WriteMsgQueue(HANDLE hMsgQ, LPVOID lpBuffer, DWORD cbDataSize, DWORD dwTimeout,
