@@ -3,7 +3,14 @@
 // Processes, threads, synchronisation, point-to-point message queues and the HAL.
 //
 // A thread that is to be stopped (its process ends, the device resets) leaves its current
-// platform call by unwinding. Programs must let that unwinding pass: a catch (...) rethrows.
+// platform call by unwinding; a thread outside any platform call is stopped at its next one.
+// Programs must let that unwinding pass: a catch (...) rethrows, and no blocking call is made
+// from a noexcept function. Destructors that run during the unwinding may still call the
+// platform: their calls do not throw again, and blocking ones return at once.
+//
+// A process ends when its primary thread returns from WinMain (the result is its exit code),
+// calls ExitProcess or ExitThread, or is ended by TerminateProcess: its other threads are
+// stopped, its libraries get their detach call, and its handles are closed.
 
 #include "platform/errors.h"
 #include "platform/types.h"
@@ -81,6 +88,7 @@ PLATFORM_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, DWORD
 PLATFORM_API DWORD ResumeThread(HANDLE hThread);
 PLATFORM_API BOOL SetThreadPriority(HANDLE hThread, int nPriority);
 PLATFORM_API int GetThreadPriority(HANDLE hThread);
+// A pseudo-handle that names the calling thread wherever a thread handle is taken.
 PLATFORM_API HANDLE GetCurrentThread();
 PLATFORM_API DWORD GetCurrentThreadId();
 PLATFORM_API BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
@@ -107,13 +115,17 @@ PLATFORM_API BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine
                                  DWORD dwCreationFlags, LPVOID lpEnvironment,
                                  LPCWSTR lpCurrentDirectory, LPVOID lpStartupInfo,
                                  LPPROCESS_INFORMATION lpProcessInformation);
+// A pseudo-handle that names the calling process; closing it does nothing.
 PLATFORM_API HANDLE GetCurrentProcess();
 PLATFORM_API DWORD GetCurrentProcessId();
+// ERROR_INVALID_PARAMETER for a process that does not run (any more).
 PLATFORM_API HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
 PLATFORM_API BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 PLATFORM_API BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 PLATFORM_API [[noreturn]] void ExitProcess(UINT uExitCode);
-// The program path of a process (hModule null) or of one of its modules.
+// The program path of a process (hModule null or the program's own module). A buffer too short
+// gets the path cut to nSize - 1 characters and terminated; the result is then nSize and the
+// last error ERROR_INSUFFICIENT_BUFFER.
 PLATFORM_API DWORD GetModuleFileNameExW(HANDLE hProcess, HMODULE hModule, LPWSTR lpFilename,
                                         DWORD nSize);
 

@@ -66,6 +66,9 @@ Device& Device::boot(const DeviceConfig& config) {
     device->m_files = std::make_unique<FileSystem>(config.folder / "files", config.rom);
     device->m_memory = std::make_unique<Memory>();
     device->m_kernel = std::make_unique<Kernel>(*device);
+    // CloseHandle hands handles of other components' ranges to them through
+    // Kernel::addHandleRange (the file system's find and file handles, 0x4xxxxxxx), and a
+    // component that keeps state per process drops it through Kernel::addProcessEndHook.
     device->m_loader = std::make_unique<Loader>(*device);
     g_current = device.get();
     return *device.release();

@@ -229,6 +229,8 @@ void Kernel::endProcess(Process& process, Thread& primary) {
     process.endedByReset = m_resetting;
     m_ended[process.id] = {process.exitCode, process.endedByReset};
     m_processes.erase(process.id);
+    // The primary thread refers to its process: let go of it so that the two can be freed.
+    process.primary.reset();
     signalLocked(process);
 }
 

@@ -27,9 +27,9 @@ public:
     const std::u16string path;        // the program file, a device path
     const std::u16string commandLine; // without the program's own name
 
-    std::uint32_t module = 0; // the program's module handle, 0 for a host body
-    bool hiResAware = false;  // the program draws for the panel's true resolution
-    std::shared_ptr<Thread> primary;
+    std::uint32_t module = 0;        // the program's module handle, 0 for a host body
+    bool hiResAware = false;         // the program draws for the panel's true resolution
+    std::shared_ptr<Thread> primary; // null once the process has ended
     std::vector<std::shared_ptr<Thread>> threads; // live threads, the primary among them
 
     bool started = false;         // the program is loaded (or failed to load: startError)
