@@ -93,8 +93,9 @@ TEST_F(MsgQueueTest, SizesTimeOutsAndBadArguments) {
             SCOPED_TRACE(c.name);
             SetLastError(0);
             EXPECT_EQ(c.call(), c.error ? FALSE : TRUE);
-            if (c.error)
+            if (c.error) {
                 EXPECT_EQ(GetLastError(), c.error);
+            }
         }
         EXPECT_EQ(got, 8u);
 

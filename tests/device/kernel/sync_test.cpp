@@ -147,8 +147,9 @@ TEST_F(SyncTest, WaitForMultipleObjectsResultsAndErrors) {
             SCOPED_TRACE(c.name);
             SetLastError(0);
             EXPECT_EQ(WaitForMultipleObjects(c.count, c.handles, c.waitAll, c.timeout), c.expected);
-            if (c.expected == WAIT_FAILED)
+            if (c.expected == WAIT_FAILED) {
                 EXPECT_EQ(GetLastError(), c.error);
+            }
         }
         SetLastError(0);
         EXPECT_EQ(WaitForSingleObject(HANDLE{0x12345678}, 0), WAIT_FAILED);

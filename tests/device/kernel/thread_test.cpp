@@ -78,10 +78,11 @@ TEST_F(ThreadTest, PrioritiesUseThePlatformScale) {
                        Case{-1, FALSE}, Case{8, FALSE}}) {
             SCOPED_TRACE(c.priority);
             EXPECT_EQ(SetThreadPriority(GetCurrentThread(), c.priority), c.ok);
-            if (c.ok)
+            if (c.ok) {
                 EXPECT_EQ(GetThreadPriority(GetCurrentThread()), c.priority);
-            else
+            } else {
                 EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+            }
         }
         EXPECT_EQ(GetThreadPriority(HANDLE{0x777}), THREAD_PRIORITY_ERROR_RETURN);
     });
