@@ -67,8 +67,11 @@ Device& Device::boot(const DeviceConfig& config) {
     device->m_memory = std::make_unique<Memory>();
     device->m_kernel = std::make_unique<Kernel>(*device);
     // CloseHandle hands handles of other components' ranges to them through
-    // Kernel::addHandleRange (the file system's find and file handles, 0x4xxxxxxx), and a
-    // component that keeps state per process drops it through Kernel::addProcessEndHook.
+    // Kernel::addHandleRange, and a component that keeps state per process drops it through
+    // Kernel::addProcessEndHook.
+    FileSystem* files = device->m_files.get();
+    device->m_kernel->addHandleRange(FileSystem::kHandleMask, FileSystem::kHandleBase,
+                                     [files](std::uint32_t h) { return files->closeHandle(h); });
     device->m_loader = std::make_unique<Loader>(*device);
     g_current = device.get();
     return *device.release();
