@@ -62,12 +62,11 @@ PLATFORM_API LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD
                                 LPDWORD lpReserved, LPWSTR lpClass, LPDWORD lpcClass,
                                 PFILETIME lpftLastWriteTime);
 // lpcValueName counts characters, lpcbData bytes.
-PLATFORM_API LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName,
-                                LPDWORD lpcValueName, LPDWORD lpReserved, LPDWORD lpType,
-                                LPBYTE lpData, LPDWORD lpcbData);
-PLATFORM_API LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcClass,
-                                   LPDWORD lpReserved, LPDWORD lpcSubKeys,
-                                   LPDWORD lpcMaxSubKeyLen, LPDWORD lpcMaxClassLen,
-                                   LPDWORD lpcValues, LPDWORD lpcMaxValueNameLen,
-                                   LPDWORD lpcMaxValueLen, LPDWORD lpcbSecurityDescriptor,
-                                   PFILETIME lpftLastWriteTime);
+PLATFORM_API LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcValueName,
+                                LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
+                                LPDWORD lpcbData);
+PLATFORM_API LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcClass, LPDWORD lpReserved,
+                                   LPDWORD lpcSubKeys, LPDWORD lpcMaxSubKeyLen,
+                                   LPDWORD lpcMaxClassLen, LPDWORD lpcValues,
+                                   LPDWORD lpcMaxValueNameLen, LPDWORD lpcMaxValueLen,
+                                   LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime);
