@@ -13,6 +13,10 @@ namespace device {
 
 // Longest key or value name, in characters.
 inline constexpr std::size_t kMaxRegNameLength = 255;
+// Deepest key below a root. A copy of a branch into itself (a program's recursive copy whose
+// destination lies inside its source) ends with an error at this depth instead of growing
+// without bound.
+inline constexpr std::size_t kMaxRegKeyDepth = 512;
 
 struct ParsedKey {
     HKEY root;

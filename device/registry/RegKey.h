@@ -38,6 +38,7 @@ struct RegKey : std::enable_shared_from_this<RegKey> {
     std::u16string name;
     std::u16string className;
     RegKey* parent = nullptr; // null for a root; not to be followed once deleted
+    std::size_t depth = 0;    // 0 for a root
     bool deleted = false;     // set on every key of a deleted subtree
     std::vector<std::shared_ptr<RegKey>> subKeys; // in name order, ignoring case
     std::vector<RegValue> values;                 // in creation order

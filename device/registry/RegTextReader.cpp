@@ -133,6 +133,10 @@ std::optional<RegImportError> LineParser::keyLine(std::vector<RegTextKey>& keys)
         return error("not a key path: " + std::string(inner));
     if (remove && parsed->subPath.empty())
         return error("a root key cannot be deleted");
+    std::vector<std::u16string_view> names;
+    splitKeyPath(parsed->subPath, names);
+    if (names.size() > kMaxRegKeyDepth)
+        return error("a key nested deeper than " + std::to_string(kMaxRegKeyDepth) + " levels");
     keys.push_back(RegTextKey{m_line, parsed->root, std::move(parsed->subPath), remove, {}});
     return std::nullopt;
 }

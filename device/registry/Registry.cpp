@@ -198,6 +198,9 @@ void Registry::loadRows(std::unordered_map<std::int64_t, RegKey*>& byId,
             if (i && compareIgnoringCase(key->subKeys[i - 1]->name, key->subKeys[i]->name) == 0)
                 throw corrupt("key row " + std::to_string(key->subKeys[i]->rowId) +
                               " repeats a name");
+            key->subKeys[i]->depth = key->depth + 1;
+            if (key->subKeys[i]->depth > kMaxRegKeyDepth)
+                throw corrupt("keys nested deeper than " + std::to_string(kMaxRegKeyDepth));
             stack.push_back(key->subKeys[i].get());
         }
     }
@@ -254,6 +257,7 @@ RegKey* Registry::addSubKey(RegKey& parent, std::u16string_view name, std::u16st
     key->name = name;
     key->className = className;
     key->parent = &parent;
+    key->depth = parent.depth + 1;
     RegKey* added = key.get();
     std::function<void()> undo = [&parent, added] {
         parent.subKeys.erase(parent.subKeys.begin() + std::ptrdiff_t(parent.subKeyPosition(added)));

@@ -58,6 +58,8 @@ LONG Registry::createKey(HKEY hkey, std::u16string_view subKey, std::u16string_v
         if (key->deleted)
             return ERROR_KEY_DELETED;
         RegKey* found = walk(key.get(), names);
+        if (!found && key->depth + names.size() > kMaxRegKeyDepth)
+            return ERROR_INVALID_PARAMETER;
         if (!found) {
             LONG error = transact([&](Journal& journal) {
                 found = makePath(key.get(), names, className, created, journal);

@@ -198,6 +198,15 @@ TEST_F(RegText, AFileWithAnErrorChangesNothingAndNamesItsLine) {
         {good + "[-HKLM]", 5},
         {good + "[-HKEY_USERS\\]", 5},
         {good + "[HKLM\\" + std::string(256, 'k') + "]", 5},
+        {good + "[HKLM" +
+             [] {
+                 std::string path;
+                 for (int i = 0; i < 513; ++i)
+                     path += "\\d";
+                 return path;
+             }() +
+             "]",
+         5},
         {good + "\"lost\"=dword:1", 5}, // after a key deletion
         {"REGEDIT4\n\"v\"=dword:1\n", 2},
         {good + "[HKLM\\A]\n\"bad \\escape\"=\"x\"", 6},

@@ -521,6 +521,36 @@ TEST_F(RegistryApi, QueryInfoKey) {
     RegCloseKey(key);
 }
 
+TEST_F(RegistryApi, KeysNestAtMost512LevelsBelowARoot) {
+    // As a recursive copy of a branch into itself would nest them.
+    HKEY current = HKEY_USERS;
+    int depth = 0;
+    for (;;) {
+        HKEY next;
+        DWORD disposition;
+        LONG result =
+            RegCreateKeyExW(current, u"d", 0, nullptr, 0, 0, nullptr, &next, &disposition);
+        if (result != ERROR_SUCCESS) {
+            EXPECT_EQ(result, ERROR_INVALID_PARAMETER);
+            break;
+        }
+        RegCloseKey(current);
+        current = next;
+        ASSERT_LE(++depth, 512);
+    }
+    EXPECT_EQ(depth, 512);
+    RegCloseKey(current);
+    reboot();
+    HKEY deepest;
+    std::u16string path;
+    for (int i = 0; i < 512; ++i)
+        path += u"d\\";
+    EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, path.c_str(), 0, KEY_READ, &deepest), ERROR_SUCCESS);
+    RegCloseKey(deepest);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_USERS, u"d"), ERROR_SUCCESS);
+    m_key = HKEY(); // closed by the reboot
+}
+
 TEST(RegistryWithoutDevice, EveryCallSaysInvalidHandle) {
     ASSERT_EQ(device::Device::current(), nullptr);
     HKEY key;

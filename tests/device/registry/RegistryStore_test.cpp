@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -273,6 +274,70 @@ TEST(RegistryCrash, AnImportKilledHalfwayLeavesAllOfItOrNone) {
     ASSERT_EQ(reg->importText(text), std::nullopt);
     EXPECT_EQ(read(*reg, HKEY_LOCAL_MACHINE, u"Bulk", u"value199999"),
               (Value{REG_DWORD, dword(199999)}));
+}
+
+TEST(RegistryCrash, AChangeThatCannotBeStoredChangesNothing) {
+    TempDir dir;
+    const auto db = dir.path() / "registry.db";
+    {
+        auto reg = openAt(dir);
+        ASSERT_EQ(reg->importText("REGEDIT4\n"
+                                  "[HKLM\\Keep\\Sub]\n\"a\"=dword:1\n\"b\"=\"bee\"\n\"c\"=hex:03\n"
+                                  "[HKLM\\Gone\\Deep]\n\"v\"=dword:2\n"),
+                  std::nullopt);
+    }
+    const std::string before = *openAt(dir)->exportText(u"");
+    // A change that touches every kind of step, then more data than the disk takes.
+    std::string text = "REGEDIT4\n[HKLM\\Keep\\Sub]\n\"b\"=-\n\"a\"=dword:99\n\"new\"=dword:5\n"
+                       "[-HKLM\\Gone]\n[HKLM\\Keep\\Sub\\Child]\n\"x\"=hex:01\n[HKLM\\Bulk]\n";
+    char line[64];
+    for (int i = 0; i < 100000; ++i) {
+        std::snprintf(line, sizeof line, "\"value%06d\"=dword:%08x\n", i, i);
+        text += line;
+    }
+    auto [pid, fd] = spawn([&](int out) {
+        auto reg = openAt(dir);
+        // The disk is full: no file may grow past its size now, plus a little.
+        std::error_code ec;
+        auto wal = db;
+        wal += "-wal";
+        std::uintmax_t limit =
+            std::max(std::filesystem::file_size(db), std::filesystem::file_size(wal, ec) * !ec) +
+            256 * 1024;
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit rl{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0)
+            ::_exit(6);
+        auto error = reg->importText(text);
+        report(out, error && error->line == 0 ? 'i' : 'I');
+        report(out, *reg->exportText(u"") == before ? 'm' : 'M');
+        Bytes big(1 << 20);
+        report(out, write(*reg, HKEY_LOCAL_MACHINE, u"Keep\\Sub", u"a", REG_BINARY, big) ==
+                            ERROR_CANTWRITE
+                        ? 'w'
+                        : 'W');
+        report(out, *reg->exportText(u"") == before ? 'm' : 'M');
+        // Small changes still fit.
+        report(out, write(*reg, HKEY_LOCAL_MACHINE, u"Keep", u"small", REG_DWORD, dword(1)) == 0
+                        ? 's'
+                        : 'S');
+        ::_exit(0);
+    });
+    std::string reports;
+    char c;
+    while (::read(fd, &c, 1) == 1)
+        reports += c;
+    ::close(fd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Failed import, memory unchanged, failed write, memory unchanged, small write stored.
+    EXPECT_EQ(reports, "imwms");
+
+    auto reg = openAt(dir);
+    EXPECT_EQ(read(*reg, HKEY_LOCAL_MACHINE, u"Keep", u"small"), (Value{REG_DWORD, dword(1)}));
+    ASSERT_EQ(reg->importText("REGEDIT4\n[HKLM\\Keep]\n\"small\"=-\n"), std::nullopt);
+    EXPECT_EQ(*reg->exportText(u""), before);
 }
 
 } // namespace
