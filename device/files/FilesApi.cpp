@@ -8,6 +8,7 @@
 #include "device/core/Text.h"
 #include "device/files/DevicePath.h"
 #include "device/files/FileSystem.h"
+#include "device/kernel/ThreadStop.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -18,6 +19,7 @@ using device::FileSystem;
 // Runs call on the device's file system and turns its result into the last error. A missing
 // device, a null path or an exception (memory) never reaches the program as anything else.
 template <class Call> DWORD run(Call call) {
+    device::stopPoint();
     DWORD error;
     try {
         device::Device* dev = device::Device::current();

@@ -6,6 +6,7 @@
 #include "device/core/Device.h"
 #include "device/files/FileSystem.h"
 #include "device/files/ShellFileOperation.h"
+#include "device/kernel/ThreadStop.h"
 #include "platform/errors.h"
 #include "platform/shell.h"
 
@@ -17,6 +18,7 @@ int SHFileOperationW(LPSHFILEOPSTRUCTW lpFileOp) {
     lpFileOp->fAnyOperationsAborted = FALSE;
     DWORD error;
     bool aborted = false;
+    device::stopPoint();
     try {
         device::Device* dev = device::Device::current();
         std::vector<std::u16string> from, to;

@@ -6,12 +6,14 @@
 
 #include "device/core/Device.h"
 #include "device/core/Text.h"
+#include "device/kernel/ThreadStop.h"
 #include "device/registry/Registry.h"
 #include "platform/registry.h"
 
 namespace {
 
 template <class F> LONG withRegistry(F&& call) {
+    device::stopPoint();
     device::Device* dev = device::Device::current();
     if (!dev)
         return ERROR_INVALID_HANDLE;
