@@ -13,8 +13,8 @@ namespace device {
 
 class ElfImage {
 public:
-    // Null when bytes are not a little-endian ELF64 shared object for x86-64 whose section
-    // headers and section contents all lie inside bytes.
+    // A view: bytes must outlive the image. Null when bytes are not a little-endian ELF64 shared
+    // object for x86-64 whose section headers and section contents all lie inside bytes.
     static std::optional<ElfImage> parse(std::span<const std::uint8_t> bytes);
 
     // The contents of the section with this name: an empty optional when there is none, an

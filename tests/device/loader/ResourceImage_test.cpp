@@ -79,7 +79,8 @@ TEST(ResourceImage, HiResAwareIsTheCeuxResource) {
     EXPECT_TRUE(resourcesOf(loader_test::moduleBytes("hires.exe")).isHiResAware());
     EXPECT_FALSE(resourcesOf(loader_test::moduleBytes("resources.dll")).isHiResAware());
     // A module without resources has no .rsrc section at all.
-    auto elf = ElfImage::parse(loader_test::moduleBytes("lowres.exe"));
+    auto lowres = loader_test::moduleBytes("lowres.exe");
+    auto elf = ElfImage::parse(lowres);
     ASSERT_TRUE(elf);
     EXPECT_FALSE(elf->section(".rsrc"));
 }
