@@ -12,6 +12,10 @@
 
 using loader_test::takeModuleLog;
 
+// Until the kernel's code region is in every build, a test that needs it skips without it.
+#pragma weak PocketCodeAt
+#pragma weak PocketCodeAddressOf
+
 namespace {
 
 class LoaderApiTest : public testing_support::DeviceTest {
@@ -52,6 +56,53 @@ TEST_F(LoaderApiTest, LoadFindNameAndFree) {
         EXPECT_FALSE(LoadLibraryW(u"failinit.dll"));
     });
     EXPECT_EQ(takeModuleLog(), "alpha attach\nalpha detach\nalpha unload");
+}
+
+int kitAnswer() {
+    return 7;
+}
+
+TEST_F(LoaderApiTest, ProcAddressesAreCodeAddresses) {
+    if (!&PocketCodeAt)
+        GTEST_SKIP() << "the device has no code addresses yet";
+    device::BuiltinModule kit;
+    kit.name = u"kit.dll";
+    kit.exports = {{"Answer", reinterpret_cast<PocketHostProc>(&kitAnswer)}};
+    dev().loader().registerBuiltin(std::move(kit));
+    runInProcess([] {
+        HMODULE alpha = LoadLibraryW(u"alpha.dll");
+        ASSERT_TRUE(alpha);
+        FARPROC increment = GetProcAddressW(alpha, u"Increment");
+        ASSERT_NE(increment, 0u);
+        EXPECT_EQ(CallProc<int()>(increment), 1);
+        EXPECT_EQ(CallProc<int()>(increment), 2);
+
+        struct Case {
+            HMODULE module;
+            LPCWSTR name;
+            DWORD error;
+        };
+        const Case cases[] = {
+            {alpha, u"Missing", ERROR_PROC_NOT_FOUND},
+            {alpha, u"malloc", ERROR_PROC_NOT_FOUND}, // the C library's, not the module's
+            {alpha, MAKEINTRESOURCE(1), ERROR_PROC_NOT_FOUND},
+            {HMODULE(0x7777), u"Increment", ERROR_INVALID_HANDLE},
+        };
+        for (const auto& c : cases) {
+            SetLastError(0);
+            EXPECT_EQ(GetProcAddressW(c.module, c.name), 0u);
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+
+        HMODULE builtin = LoadLibraryW(u"kit.dll");
+        ASSERT_TRUE(builtin);
+        FARPROC answer = GetProcAddressW(builtin, u"Answer");
+        EXPECT_EQ(answer, CodeAddressOf(&kitAnswer));
+        EXPECT_EQ(CallProc<int()>(answer), 7);
+        EXPECT_EQ(GetProcAddressW(builtin, u"answer"), 0u); // export names keep their case
+        FreeLibrary(builtin);
+        FreeLibrary(alpha);
+    });
 }
 
 TEST_F(LoaderApiTest, ModuleFileNameIsCutShortButTerminated) {

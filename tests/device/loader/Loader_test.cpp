@@ -76,6 +76,16 @@ TEST_F(LoaderTest, EveryProcessHasItsOwnInstance) {
                                "alpha attach");
 }
 
+TEST_F(LoaderTest, ExportsAreTheModulesOwnSymbols) {
+    HMODULE alpha = load(1, u"alpha.dll");
+    EXPECT_TRUE(loader().hostProc(1, alpha, "Increment"));
+    EXPECT_TRUE(loader().hostProc(1, alpha, "DllMain"));
+    // Symbols of the objects a module depends on are not its exports, nor are hidden ones.
+    for (const char* name :
+         {"malloc", "pocketModuleLog", "LoadLibraryW", "_ZN12_GLOBAL__N_19g_counterE", ""})
+        EXPECT_FALSE(loader().hostProc(1, alpha, name)) << name;
+}
+
 TEST_F(LoaderTest, RefusedAttachFailsTheLoadWithoutDetach) {
     HMODULE module = load(1, u"alpha.dll");
     HMODULE refused(0x1234);
