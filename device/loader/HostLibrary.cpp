@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace device {
 
@@ -15,6 +16,11 @@ namespace {
 
 // Shared by every device booted in this host process: a name is never used twice.
 std::atomic<std::uint64_t> g_nextCopy{1};
+
+// The dynamic linker serialises opening and closing with a recursive lock of its own, held
+// while constructors and destructors run. This one mirrors it where the thread sanitizer can
+// see it; being recursive and taken just outside the linker's, it adds no new way to deadlock.
+std::recursive_mutex g_openClose;
 
 bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
@@ -36,6 +42,12 @@ std::unique_ptr<HostLibrary> HostLibrary::open(const std::filesystem::path& fold
     auto path = folder / ("module-" + std::to_string(::getpid()) + "-" +
                           std::to_string(g_nextCopy.fetch_add(1)) + ".so");
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    if (fd < 0 && errno == ENOENT) {
+        // Someone cleared the device's scratch folder: make it again.
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    }
     if (fd < 0) {
         error = "cannot create " + path.string() + ": " + std::strerror(errno);
         return nullptr;
@@ -48,7 +60,11 @@ std::unique_ptr<HostLibrary> HostLibrary::open(const std::filesystem::path& fold
         error = "cannot write " + path.string() + ": " + std::strerror(saved);
         return nullptr;
     }
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle;
+    {
+        std::lock_guard lock(g_openClose);
+        handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     ::unlink(path.c_str());
     if (!handle) {
         const char* message = ::dlerror();
@@ -57,6 +73,7 @@ std::unique_ptr<HostLibrary> HostLibrary::open(const std::filesystem::path& fold
     }
     link_map* map = nullptr;
     if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) {
+        std::lock_guard lock(g_openClose);
         ::dlclose(handle);
         error = "no link map for " + path.string();
         return nullptr;
@@ -65,6 +82,7 @@ std::unique_ptr<HostLibrary> HostLibrary::open(const std::filesystem::path& fold
 }
 
 HostLibrary::~HostLibrary() {
+    std::lock_guard lock(g_openClose);
     ::dlclose(m_handle);
 }
 
