@@ -22,8 +22,9 @@ class LoaderApiTest : public testing_support::DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        if (dev().files().writeFile(u"\\Windows\\alpha.dll", loader_test::moduleBytes("alpha.dll")))
-            GTEST_SKIP() << "the device cannot store files yet";
+        ASSERT_EQ(
+            dev().files().writeFile(u"\\Windows\\alpha.dll", loader_test::moduleBytes("alpha.dll")),
+            0u);
         ASSERT_EQ(dev().files().writeFile(u"\\Windows\\resources.dll",
                                           loader_test::moduleBytes("resources.dll")),
                   0u);

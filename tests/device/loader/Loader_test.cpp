@@ -23,14 +23,16 @@ class LoaderTest : public testing_support::DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        if (!install(u"\\Windows\\alpha.dll", "alpha.dll"))
-            GTEST_SKIP() << "the device cannot store files yet";
-        install(u"\\Windows\\beta.dll", "beta.dll");
-        install(u"\\Windows\\failinit.dll", "failinit.dll");
+        ASSERT_TRUE(install(u"\\Windows\\alpha.dll", "alpha.dll"));
+        ASSERT_TRUE(install(u"\\Windows\\beta.dll", "beta.dll"));
+        ASSERT_TRUE(install(u"\\Windows\\failinit.dll", "failinit.dll"));
         takeModuleLog();
     }
 
     bool install(const std::u16string& path, const std::string& module) {
+        auto folder = path.substr(0, path.find_last_of(u'\\'));
+        if (!folder.empty())
+            dev().files().createDirectory(folder); // may exist already
         return dev().files().writeFile(path, loader_test::moduleBytes(module)) == 0;
     }
 
@@ -84,6 +86,26 @@ TEST_F(LoaderTest, ExportsAreTheModulesOwnSymbols) {
     for (const char* name :
          {"malloc", "pocketModuleLog", "LoadLibraryW", "_ZN12_GLOBAL__N_19g_counterE", ""})
         EXPECT_FALSE(loader().hostProc(1, alpha, name)) << name;
+}
+
+TEST_F(LoaderTest, ALoadedModulesFileIsInUse) {
+    auto& files = dev().files();
+    HMODULE one = load(1, u"alpha.dll");
+    HMODULE two = load(2, u"\\WINDOWS\\ALPHA.DLL");
+    HMODULE refused;
+    EXPECT_EQ(loader().loadLibrary(1, u"failinit.dll", refused),
+              std::uint32_t(ERROR_DLL_INIT_FAILED));
+    EXPECT_EQ(files.deleteFile(u"\\Windows\\failinit.dll"), 0u); // a failed load lets go
+
+    const auto busy = std::uint32_t(ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(files.deleteFile(u"\\Windows\\alpha.dll"), busy);
+    EXPECT_EQ(files.writeFile(u"\\Windows\\alpha.dll", {1, 2, 3}), busy);
+    EXPECT_EQ(files.moveFile(u"\\Windows\\alpha.dll", u"\\Windows\\moved.dll"), busy);
+    EXPECT_EQ(loader().freeLibrary(1, one), 0u);
+    EXPECT_EQ(files.deleteFile(u"\\Windows\\alpha.dll"), busy); // process 2 still has it
+    loader().unloadProcess(2);
+    EXPECT_EQ(files.deleteFile(u"\\Windows\\alpha.dll"), 0u);
+    EXPECT_TRUE(two);
 }
 
 TEST_F(LoaderTest, RefusedAttachFailsTheLoadWithoutDetach) {
