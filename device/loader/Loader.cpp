@@ -8,21 +8,12 @@
 #include "device/files/FileSystem.h"
 #include "device/loader/ElfImage.h"
 #include "device/loader/HostLibrary.h"
+#include "device/memory/Memory.h"
 #include "platform/errors.h"
-
-// The kernel's code region gives host functions their code addresses. Until every build has
-// it, a missing one leaves exports without an address.
-#pragma weak PocketCodeAddressOf
 
 namespace device {
 
 namespace {
-
-FARPROC codeAddressOf(PocketHostProc fn) {
-    if (!fn || !&PocketCodeAddressOf)
-        return 0;
-    return PocketCodeAddressOf(fn);
-}
 
 constexpr std::u16string_view kWindows = u"\\Windows\\";
 
@@ -315,7 +306,7 @@ std::uint32_t Loader::procAddress(std::uint32_t pid, HMODULE handle, const std::
         if (it != module->instance.exports.end())
             out = it->second;
     } else if (auto host = hostOf(*module); host && !name.empty()) {
-        out = codeAddressOf(reinterpret_cast<PocketHostProc>(host->symbol(name)));
+        out = codeAddress(reinterpret_cast<PocketHostProc>(host->symbol(name)));
     }
     return out ? ERROR_SUCCESS : ERROR_PROC_NOT_FOUND;
 }
@@ -392,6 +383,10 @@ Loader::resourceData(std::uint32_t handle) const {
 }
 
 // --- Inside ---
+
+FARPROC Loader::codeAddress(PocketHostProc fn) const {
+    return fn ? m_device.memory().registerCode(fn) : 0;
+}
 
 std::shared_ptr<std::recursive_mutex> Loader::processLock(std::uint32_t pid) {
     std::lock_guard tables(m_mutex);
@@ -477,7 +472,7 @@ std::uint32_t Loader::loadBuiltin(std::uint32_t pid, std::shared_ptr<const Built
     module->resources = std::make_shared<const ResourceImage>(std::move(*resources));
     module->instance.pid = pid;
     for (auto& e : builtin->exports)
-        module->instance.exports[e.name] = codeAddressOf(e.fn);
+        module->instance.exports[e.name] = codeAddress(e.fn);
     module->builtin = std::move(builtin);
     add(module);
     out = std::move(module);

@@ -99,6 +99,8 @@ private:
     struct Module;
     struct Process;
 
+    // The code address of a host function, in the device's code region; 0 for null.
+    FARPROC codeAddress(PocketHostProc fn) const;
     std::shared_ptr<std::recursive_mutex> processLock(std::uint32_t pid);
     std::shared_ptr<Module> find(std::uint32_t pid, HMODULE module) const;
     std::shared_ptr<HostLibrary> hostOf(const Module& module) const;

@@ -4,6 +4,7 @@
 
 #include "device/core/Text.h"
 #include "device/files/FileSystem.h"
+#include "device/kernel/Kernel.h"
 #include "device/loader/Loader.h"
 #include "platform/loader.h"
 #include "platform/memory.h"
@@ -11,10 +12,6 @@
 #include "tests/support/DeviceTest.h"
 
 using loader_test::takeModuleLog;
-
-// Until the kernel's code region is in every build, a test that needs it skips without it.
-#pragma weak PocketCodeAt
-#pragma weak PocketCodeAddressOf
 
 namespace {
 
@@ -59,13 +56,29 @@ TEST_F(LoaderApiTest, LoadFindNameAndFree) {
     EXPECT_EQ(takeModuleLog(), "alpha attach\nalpha detach\nalpha unload");
 }
 
+TEST_F(LoaderApiTest, AProgramRunsAsItsProcesssModule) {
+    ASSERT_EQ(
+        dev().files().writeFile(u"\\Windows\\hires.exe", loader_test::moduleBytes("hires.exe")),
+        0u);
+    std::uint32_t pid = 0;
+    ASSERT_EQ(dev().kernel().startProcess(u"\\Windows\\hires.exe", u"\\Windows\\hires.exe", pid),
+              0u);
+    std::int32_t exitCode = -1;
+    ASSERT_EQ(dev().kernel().waitProcess(pid, std::chrono::seconds(30), exitCode),
+              device::ProcessWait::Exited);
+    EXPECT_EQ(exitCode, 0);
+    // The ended process let go of its program file.
+    EXPECT_EQ(dev().files().deleteFile(u"\\Windows\\hires.exe"), 0u);
+
+    EXPECT_EQ(dev().kernel().startProcess(u"\\Windows\\hires.exe", u"", pid),
+              std::uint32_t(ERROR_MOD_NOT_FOUND));
+}
+
 int kitAnswer() {
     return 7;
 }
 
 TEST_F(LoaderApiTest, ProcAddressesAreCodeAddresses) {
-    if (!&PocketCodeAt)
-        GTEST_SKIP() << "the device has no code addresses yet";
     device::BuiltinModule kit;
     kit.name = u"kit.dll";
     kit.exports = {{"Answer", reinterpret_cast<PocketHostProc>(&kitAnswer)}};
