@@ -9,6 +9,7 @@
 #include "device/loader/ElfImage.h"
 #include "device/loader/HostLibrary.h"
 #include "device/memory/Memory.h"
+#include "device/shell/ShellModule.h"
 #include "platform/errors.h"
 
 namespace device {
@@ -78,6 +79,7 @@ Loader::Loader(Device& device)
     BuiltinModule coredll;
     coredll.name = u"coredll.dll";
     registerBuiltin(std::move(coredll));
+    registerBuiltin(shellModule());
 }
 
 Loader::~Loader() {
