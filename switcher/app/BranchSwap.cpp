@@ -6,6 +6,7 @@
 
 #include "platform/registry.h"
 #include "switcher/app/ListText.h"
+#include "switcher/app/NameCase.h"
 #include "switcher/app/ProfileStore.h"
 #include "switcher/app/RegKeyHolder.h"
 #include "switcher/app/RegTreeCopy.h"
@@ -17,22 +18,6 @@ struct RootPrefix {
     HKEY root;
 };
 
-char16_t AsciiUpper(char16_t c) {
-    return (c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c;
-}
-
-// Key names compare ignoring case; the names compared against here are plain ASCII, and no
-// other character folds onto an ASCII letter.
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
-            return false;
-    }
-    return true;
-}
-
 bool FindRoot(std::u16string_view prefix, HKEY& root) {
     const std::array<RootPrefix, 4> roots = {{
         {u"HKLM", HKEY_LOCAL_MACHINE},
@@ -40,11 +25,8 @@ bool FindRoot(std::u16string_view prefix, HKEY& root) {
         {u"HKCR", HKEY_CLASSES_ROOT},
         {u"HKUS", HKEY_USERS},
     }};
-    std::u16string upper(prefix);
-    for (auto& c : upper)
-        c = AsciiUpper(c);
     for (const auto& entry : roots) {
-        if (upper == entry.prefix) {
+        if (SameNameIgnoringCase(prefix, entry.prefix)) {
             root = entry.root;
             return true;
         }
@@ -77,7 +59,7 @@ bool ReachesBackupArea(HKEY root, std::u16string_view keyPath) {
     const auto backupArea = Components(kRegistryKey);
     const std::size_t shared = std::min(parts.size(), backupArea.size());
     for (std::size_t i = 0; i < shared; ++i) {
-        if (!EqualsIgnoringCase(parts[i], backupArea[i]))
+        if (!SameNameIgnoringCase(parts[i], backupArea[i]))
             return false;
     }
     return true;

@@ -1,10 +1,13 @@
 #include "switcher/app/FileSwap.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "switcher/app/ListText.h"
+#include "switcher/app/NameCase.h"
 
 namespace {
 
@@ -29,9 +32,16 @@ bool Exists(const std::u16string& path) {
 } // namespace
 
 void SwapFiles(std::u16string_view list, LPCWSTR left, LPCWSTR entered) {
+    std::vector<std::u16string> done;
     for (const auto& file : SplitListText(list)) {
         if (file.empty())
             continue;
+        // A second swap of the same file in one switch would put the entered mode's backup
+        // in place of the backup just made, and the file of the mode left would be lost.
+        auto same = [&](const std::u16string& other) { return SameNameIgnoringCase(file, other); };
+        if (std::any_of(done.begin(), done.end(), same))
+            continue;
+        done.push_back(file);
         const std::u16string leftBackup = file + left;
         const std::u16string enteredBackup = file + entered;
 
