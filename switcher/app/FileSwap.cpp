@@ -34,7 +34,9 @@ bool Exists(const std::u16string& path) {
 void SwapFiles(std::u16string_view list, LPCWSTR left, LPCWSTR entered) {
     std::vector<std::u16string> done;
     for (const auto& file : SplitListText(list)) {
-        if (file.empty())
+        // The shell expands wildcards: \Data\* would delete the backups of every file
+        // in the folder. A name with one names no single file, so it has no backup here.
+        if (file.empty() || file.find_first_of(u"*?") != std::u16string::npos)
             continue;
         // A second swap of the same file in one switch would put the entered mode's backup
         // in place of the backup just made, and the file of the mode left would be lost.
