@@ -1,5 +1,6 @@
 #include "switcher/app/BranchSwap.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
