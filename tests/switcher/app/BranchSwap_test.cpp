@@ -99,39 +99,40 @@ TEST_F(SwitcherTest, CopyCarriesTypesClassesAndDepth) {
     });
 }
 
-// Items that do not fit the copy's fixed buffers are copied whole all the same.
+// Items that do not fit the copy's fixed buffers (data past 4096 bytes, a class past 259
+// characters) are copied whole all the same; names reach the registry's 255-character limit.
 TEST_F(SwitcherTest, CopyKeepsItemsBeyondItsBuffers) {
     runInProcess([&] {
         const std::u16string src = u"\\Software\\Big";
         const std::u16string dst = u"\\Software\\BigCopy";
-        std::vector<BYTE> large(10000), exact(4096), over(4097);
+        std::vector<BYTE> large(100000), exact(4096), over(4097);
         for (std::size_t i = 0; i < large.size(); ++i)
             large[i] = BYTE(i * 7);
-        const std::u16string longName(300, u'v');
-        const std::u16string fittingName(259, u'w');
-        const std::u16string longKey(300, u'k');
+        const std::u16string longestName(255, u'v');
+        const std::u16string longestKey(255, u'k');
         const std::u16string longClass(300, u'c');
+        const std::u16string longerClass(5000, u'C');
         SetValue(HKEY_CURRENT_USER, src, u"Large", REG_BINARY, large.data(), DWORD(large.size()));
         SetValue(HKEY_CURRENT_USER, src, u"Exact", REG_BINARY, exact.data(), DWORD(exact.size()));
         SetValue(HKEY_CURRENT_USER, src, u"Over", REG_BINARY, over.data(), DWORD(over.size()));
-        SetDword(HKEY_CURRENT_USER, src, longName, 1);
-        SetDword(HKEY_CURRENT_USER, src, fittingName, 2);
+        SetValue(HKEY_CURRENT_USER, src, longestName, REG_BINARY, large.data(), 5000);
         SetString(HKEY_CURRENT_USER, src, u"After", u"still copied");
-        CreateKey(HKEY_CURRENT_USER, src + u"\\" + longKey, longClass.c_str());
-        SetDword(HKEY_CURRENT_USER, src + u"\\" + longKey, u"Inside", 3);
-        CreateKey(HKEY_CURRENT_USER, src + u"\\Zlast");
+        CreateKey(HKEY_CURRENT_USER, src + u"\\" + longestKey, longClass.c_str());
+        SetDword(HKEY_CURRENT_USER, src + u"\\" + longestKey, u"Inside", 3);
+        CreateKey(HKEY_CURRENT_USER, src + u"\\Longer", longerClass.c_str());
+        CreateKey(HKEY_CURRENT_USER, src + u"\\Zlast", u"short");
 
         EXPECT_TRUE(CopyRegTree(HKEY_CURRENT_USER, src.c_str(), HKEY_LOCAL_MACHINE, dst.c_str()));
 
         EXPECT_EQ(ValueNames(HKEY_LOCAL_MACHINE, dst), ValueNames(HKEY_CURRENT_USER, src));
-        for (const auto& name : {std::u16string(u"Large"), std::u16string(u"Exact"),
-                                 std::u16string(u"Over"), longName, fittingName})
+        for (const auto& name : ValueNames(HKEY_CURRENT_USER, src))
             EXPECT_EQ(GetValue(HKEY_LOCAL_MACHINE, dst, name),
                       GetValue(HKEY_CURRENT_USER, src, name))
-                << name.size();
-        EXPECT_EQ(GetDword(HKEY_LOCAL_MACHINE, dst + u"\\" + longKey, u"Inside"), 3u);
-        EXPECT_EQ(KeyClass(HKEY_LOCAL_MACHINE, dst + u"\\" + longKey), longClass);
-        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, dst + u"\\Zlast"));
+                << Narrow(name).substr(0, 10);
+        EXPECT_EQ(GetDword(HKEY_LOCAL_MACHINE, dst + u"\\" + longestKey, u"Inside"), 3u);
+        EXPECT_EQ(KeyClass(HKEY_LOCAL_MACHINE, dst + u"\\" + longestKey), longClass);
+        EXPECT_EQ(KeyClass(HKEY_LOCAL_MACHINE, dst + u"\\Longer"), longerClass);
+        EXPECT_EQ(KeyClass(HKEY_LOCAL_MACHINE, dst + u"\\Zlast"), u"short");
     });
 }
 

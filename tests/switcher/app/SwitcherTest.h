@@ -172,14 +172,15 @@ inline std::optional<std::u16string> KeyClass(HKEY root, const std::u16string& p
     HKEY key{};
     if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return std::nullopt;
-    WCHAR text[1024] = {};
-    DWORD length = 1024;
-    LONG result = RegQueryInfoKeyW(key, text, &length, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr);
+    std::u16string text(8192, u'\0');
+    DWORD length = DWORD(text.size());
+    LONG result = RegQueryInfoKeyW(key, text.data(), &length, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS)
         return std::nullopt;
-    return std::u16string(text, length);
+    text.resize(length);
+    return text;
 }
 
 // --- Files ---
@@ -191,7 +192,7 @@ inline bool FileExists(const std::u16string& path) {
 inline void WriteFileText(const std::u16string& path, const std::string& content) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << Narrow(path);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << Narrow(path) << " error " << GetLastError();
     DWORD written = 0;
     EXPECT_TRUE(WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr));
     EXPECT_EQ(written, content.size());
