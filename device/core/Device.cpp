@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -20,7 +21,8 @@ namespace device {
 namespace {
 
 std::mutex g_bootMutex;
-Device* g_current = nullptr;
+// Read by every platform call on any thread; written at boot and power-off only.
+std::atomic<Device*> g_current{nullptr};
 
 // Takes the device folder's lock, so that one host process at a time uses it. The lock file
 // holds the pid of its holder, to name it when another process finds the folder in use.
@@ -64,22 +66,47 @@ Device& Device::boot(const DeviceConfig& config) {
     device->m_files = std::make_unique<FileSystem>(config.folder / "files", config.rom);
     device->m_memory = std::make_unique<Memory>();
     device->m_kernel = std::make_unique<Kernel>(*device);
+    // CloseHandle hands handles of other components' ranges to them through
+    // Kernel::addHandleRange, and a component that keeps state per process drops it through
+    // Kernel::addProcessEndHook.
+    FileSystem* files = device->m_files.get();
+    device->m_kernel->addHandleRange(FileSystem::kHandleMask, FileSystem::kHandleBase,
+                                     [files](std::uint32_t h) { return files->closeHandle(h); });
     device->m_loader = std::make_unique<Loader>(*device);
-    g_current = device.release();
-    return *g_current;
+    g_current = device.get();
+    return *device.release();
 }
 
-Device* Device::current() { return g_current; }
+Device* Device::current() {
+    return g_current.load();
+}
 
 void Device::powerOff() {
     std::lock_guard lock(g_bootMutex);
-    delete g_current;
+    Device* device = g_current.load();
+    if (!device)
+        return;
+    // Every process is stopped while the whole device is still there: their libraries detach
+    // and their windows go down through the other components.
+    device->m_kernel->shutdown();
     g_current = nullptr;
+    delete device;
+}
+
+void Device::resetVolatileState() {
+    m_memory->reset();
+    // The loader's state is its modules' instances and the images it laid out in memory: a
+    // fresh loader has none of them.
+    m_loader.reset();
+    m_loader = std::make_unique<Loader>(*this);
+    ++m_resetCount;
 }
 
 Device::~Device() {
     // Components go down in the reverse order of boot: nothing may run on a component that is
-    // already gone.
+    // already gone. The kernel stops the device threads first.
+    if (m_kernel)
+        m_kernel->shutdown();
     m_loader.reset();
     m_kernel.reset();
     m_memory.reset();

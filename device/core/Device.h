@@ -63,6 +63,9 @@ public:
 private:
     explicit Device(const DeviceConfig& config);
     friend class Kernel;
+    // The soft reset's second half, run by the kernel once every process is stopped: drops the
+    // volatile state (memory regions, the loader's) and counts the reset.
+    void resetVolatileState();
 
     DeviceConfig m_config;
     bool m_firstBoot = false;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "device/kernel/ThreadStop.h"
+
 namespace testing_support {
 
 TempDir::TempDir() {
@@ -29,7 +31,9 @@ void DeviceTest::SetUp() {
     device::Device::boot(config);
 }
 
-void DeviceTest::TearDown() { device::Device::powerOff(); }
+void DeviceTest::TearDown() {
+    device::Device::powerOff();
+}
 
 void DeviceTest::reboot() {
     auto config = dev().config();
@@ -37,10 +41,43 @@ void DeviceTest::reboot() {
     device::Device::boot(config);
 }
 
-void DeviceTest::runInProcess(const std::function<void()>& fn, const std::u16string&) {
-    // Until the kernel runs device processes, test code runs on a plain thread.
-    std::thread thread(fn);
-    thread.join();
+void DeviceTest::runInProcess(const std::function<void()>& fn, const std::u16string& programPath) {
+    runProcess(
+        [&] {
+            fn();
+            return 0;
+        },
+        programPath);
+}
+
+DeviceTest::ProcessResult DeviceTest::runProcess(const std::function<int()>& body,
+                                                 const std::u16string& programPath,
+                                                 const std::u16string& commandLine) {
+    // Written on the device thread, read here after the process has ended.
+    std::string escaped;
+    auto guarded = [&]() -> int {
+        try {
+            return body();
+        } catch (const device::ThreadStop&) {
+            throw;
+        } catch (const std::exception& e) {
+            escaped = e.what();
+        } catch (...) {
+            escaped = "an exception of unknown type";
+        }
+        return -1;
+    };
+    ProcessResult result;
+    std::uint32_t pid = 0;
+    std::uint32_t error = dev().kernel().startProcess(programPath, commandLine, guarded, pid);
+    if (error) {
+        ADD_FAILURE() << "the device process did not start: error " << error;
+        return result;
+    }
+    result.wait = dev().kernel().waitProcess(pid, std::chrono::milliseconds(0), result.exitCode);
+    if (!escaped.empty())
+        ADD_FAILURE() << "exception escaped the device process: " << escaped;
+    return result;
 }
 
 } // namespace testing_support

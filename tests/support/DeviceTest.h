@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "device/core/Device.h"
+#include "device/kernel/Kernel.h"
 
 namespace testing_support {
 
@@ -38,15 +39,36 @@ protected:
     const std::filesystem::path& folder() const { return m_dir.path(); }
 
     // Runs fn on the primary thread of a new device process (program path programPath) and
-    // waits for the process to end. Failed gtest assertions inside fn are reported as usual.
+    // waits for the process to end. Failed gtest assertions inside fn are reported as usual; an
+    // exception escaping fn fails the test. A soft reset that stops the process ends the wait
+    // once the device is up again.
     void runInProcess(const std::function<void()>& fn,
                       const std::u16string& programPath = u"\\Windows\\devicetest.exe");
+
+    struct ProcessResult {
+        device::ProcessWait wait = device::ProcessWait::Exited;
+        std::int32_t exitCode = 0;
+    };
+    // As runInProcess, with body's result as the process's exit code (its WinMain's).
+    ProcessResult runProcess(const std::function<int()>& body,
+                             const std::u16string& programPath = u"\\Windows\\devicetest.exe",
+                             const std::u16string& commandLine = u"");
 
     // Powers the device off and boots it again from the same folder.
     void reboot();
 
 private:
     TempDir m_dir;
+};
+
+// A device whose soft reset fails (KernelIoControl returns FALSE).
+class ResetFailsDeviceTest : public DeviceTest {
+protected:
+    device::DeviceOptions deviceOptions() const override {
+        device::DeviceOptions options;
+        options.resetFails = true;
+        return options;
+    }
 };
 
 } // namespace testing_support

@@ -1,1 +1,208 @@
-int main() { return 0; }
+// pocket: boots the virtual device, runs and automates its programs, edits its registry and
+// files.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/pocket/FsCommands.h"
+#include "tools/pocket/RegCommands.h"
+#include "tools/pocket/RunCommand.h"
+#include "tools/pocket/Session.h"
+
+using namespace pocket;
+
+namespace {
+
+int initDevice(const GlobalOptions& global, bool force) {
+    if (force) {
+        // Only a device folder is wiped: never a folder that merely happens to be named.
+        auto folder = deviceFolder(global);
+        std::error_code ec;
+        if (std::filesystem::exists(folder, ec)) {
+            bool isDevice = std::filesystem::exists(folder / "registry.db", ec) ||
+                            std::filesystem::exists(folder / "lock", ec) ||
+                            std::filesystem::is_empty(folder, ec);
+            if (!isDevice)
+                throw CommandError(kExitUsage,
+                                   folder.string() + " is not a device folder; not wiping it");
+            {
+                Session session(global); // fails at once when another pocket holds the device
+            }
+            std::filesystem::remove_all(folder, ec);
+            if (ec)
+                throw CommandError(kExitUsage,
+                                   "cannot wipe " + folder.string() + ": " + ec.message());
+        }
+    }
+    Session session(global);
+    return kExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"pocket: boots the virtual handheld, runs its programs, edits its registry "
+                 "and files"};
+    app.require_subcommand(1);
+    GlobalOptions global;
+    app.add_option("--device", global.device,
+                   "device folder (default: $POCKET_DEVICE, else "
+                   "$XDG_DATA_HOME/pocket/device)");
+    app.add_option("--rom", global.rom, "ROM image folder (default: rom beside pocket)");
+
+    int status = kExitOk;
+    std::function<int()> action;
+
+    auto* init = app.add_subcommand("init", "create the device (first boot)");
+    bool force = false;
+    init->add_flag("--force", force, "wipe the device first");
+    init->callback([&] { action = [&] { return initDevice(global, force); }; });
+
+    auto* reg = app.add_subcommand("reg", "read and edit the registry");
+    reg->require_subcommand(1);
+    std::string key, value, file;
+    std::optional<std::string> optKey, optValue;
+    RegSetData setData;
+
+    auto* regGetCmd = reg->add_subcommand("get", "print one value");
+    regGetCmd->add_option("KEY", key)->required();
+    regGetCmd->add_option("VALUE", value)->required();
+    regGetCmd->callback([&] {
+        action = [&] {
+            Session s(global);
+            return regGet(s, key, value);
+        };
+    });
+
+    auto* regSetCmd = reg->add_subcommand("set", "write one value, creating missing keys");
+    regSetCmd->add_option("--dword", setData.dword, "unsigned 32-bit number, decimal or 0x hex");
+    regSetCmd->add_option("--sz", setData.sz, "text");
+    regSetCmd->add_option("--hex", setData.hex, "bytes as .reg writes them: 00,01,ff");
+    regSetCmd->add_option("--type", setData.type, "value type with --hex (default REG_BINARY)");
+    regSetCmd->add_option("KEY", key)->required();
+    regSetCmd->add_option("VALUE", value)->required();
+    regSetCmd->callback([&] {
+        action = [&] {
+            Session s(global);
+            return regSet(s, key, value, setData);
+        };
+    });
+
+    auto* regDeleteCmd = reg->add_subcommand("delete", "delete a key with its subtree, or a value");
+    regDeleteCmd->add_option("KEY", key)->required();
+    regDeleteCmd->add_option("VALUE", optValue);
+    regDeleteCmd->callback([&] {
+        action = [&] {
+            Session s(global);
+            return regDelete(s, key, optValue);
+        };
+    });
+
+    auto* regExportCmd = reg->add_subcommand("export", "REGEDIT4 text of a subtree");
+    regExportCmd->add_option("KEY", optKey);
+    regExportCmd->callback([&] {
+        action = [&] {
+            Session s(global);
+            return regExport(s, optKey);
+        };
+    });
+
+    auto* regImportCmd = reg->add_subcommand("import", "merge a .reg file, all or nothing");
+    regImportCmd->add_option("FILE", file)->required();
+    regImportCmd->callback([&] {
+        action = [&] {
+            Session s(global);
+            return regImport(s, file);
+        };
+    });
+
+    auto* fs = app.add_subcommand("fs", "list, read and write the device's files");
+    fs->require_subcommand(1);
+    std::string devPath, hostFile;
+    struct FsSimple {
+        const char* name;
+        const char* help;
+        int (*fn)(Session&, const std::string&);
+    };
+    static constexpr FsSimple kSimple[] = {
+        {"ls", "list a folder (or one file)", fsList},
+        {"cat", "print a file", fsCat},
+        {"attrib", "print the attribute word in hex and its flag names", fsAttrib},
+        {"rm", "delete a file", fsRemove}};
+    for (const auto& cmd : kSimple) {
+        auto* sub = fs->add_subcommand(cmd.name, cmd.help);
+        sub->add_option("DEVPATH", devPath)->required();
+        auto fn = cmd.fn;
+        sub->callback([&, fn] {
+            action = [&, fn] {
+                Session s(global);
+                return fn(s, devPath);
+            };
+        });
+    }
+    auto* fsPutCmd = fs->add_subcommand("put", "copy a host file onto the device");
+    fsPutCmd->add_option("HOSTFILE", hostFile)->required();
+    fsPutCmd->add_option("DEVPATH", devPath)->required();
+    fsPutCmd->callback([&] {
+        action = [&] {
+            Session s(global);
+            return fsPut(s, hostFile, devPath);
+        };
+    });
+    auto* fsGetCmd = fs->add_subcommand("get", "copy a device file to the host");
+    fsGetCmd->add_option("DEVPATH", devPath)->required();
+    fsGetCmd->add_option("HOSTFILE", hostFile)->required();
+    fsGetCmd->callback([&] {
+        action = [&] {
+            Session s(global);
+            return fsGet(s, devPath, hostFile);
+        };
+    });
+
+    auto* runCmd = app.add_subcommand("run", "boot, start PROGRAM, follow it to its end");
+    RunOptions runOptions;
+    runCmd->add_option("--script", runOptions.script, "automation script");
+    runCmd->add_option("--timeout", runOptions.timeoutSeconds, "seconds (default 60; 0: none)");
+    runCmd->add_flag("--reset-fails", runOptions.resetFails, "make the soft reset fail");
+    // Everything from PROGRAM on belongs to the program, even what begins with "-".
+    runCmd->prefix_command();
+    runCmd->callback([&] {
+        action = [&] {
+            auto rest = runCmd->remaining();
+            if (rest.empty())
+                throw CommandError(kExitUsage, "run: PROGRAM is required");
+            runOptions.program = rest.front();
+            runOptions.args.assign(rest.begin() + 1, rest.end());
+            return run(global, runOptions);
+        };
+    });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "pocket: %s\n", e.what());
+        return kExitUsage;
+    }
+
+    try {
+        status = action ? action() : kExitUsage;
+    } catch (const CommandError& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "pocket: %s\n", e.what());
+        return e.status();
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "pocket: %s\n", e.what());
+        return kExitUsage;
+    }
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,133 @@
+#include "device/registry/RegTextWriter.h"
+
+#include <cstring>
+#include <optional>
+
+#include "device/core/Device.h"
+#include "device/core/Text.h"
+#include "platform/registry.h"
+
+namespace device {
+
+namespace {
+
+// Longest line that a hex value is wrapped to, continuation mark included.
+constexpr std::size_t kLineWidth = 78;
+
+// The UTF-8 form of text, or nullopt when text cannot stand on one .reg line: a line break or
+// a NUL would split or cut it, a lone surrogate has no UTF-8 form.
+std::optional<std::string> lineText(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c == u'\r' || c == u'\n' || c == 0)
+            return std::nullopt;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return std::nullopt;
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return std::nullopt;
+        }
+    }
+    return toUtf8(text);
+}
+
+std::string quote(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+// The text of a REG_SZ value that can be written as a quoted string: UTF-16 units ending in
+// exactly one NUL, with none inside.
+std::optional<std::string> stringText(const std::vector<std::uint8_t>& data) {
+    if (data.size() < 2 || data.size() % 2 != 0)
+        return std::nullopt;
+    std::u16string text(data.size() / 2, u'\0');
+    std::memcpy(text.data(), data.data(), data.size());
+    if (text.back() != 0)
+        return std::nullopt;
+    text.pop_back();
+    return lineText(text); // which refuses a NUL inside
+}
+
+char hexDigit(unsigned v) {
+    return "0123456789abcdef"[v & 15];
+}
+
+} // namespace
+
+RegTextWriter::RegTextWriter() : m_text("REGEDIT4\n") {}
+
+void RegTextWriter::key(std::u16string_view path) {
+    auto text = lineText(path);
+    if (!text)
+        throw DeviceError("key " + toUtf8(path) +
+                          " cannot be written as .reg text: its name holds a line break or an "
+                          "unpaired surrogate");
+    m_text += "\n[";
+    m_text += *text;
+    m_text += "]\n";
+}
+
+void RegTextWriter::value(std::u16string_view name, DWORD type,
+                          const std::vector<std::uint8_t>& data) {
+    std::string line;
+    if (name.empty()) {
+        line = "@=";
+    } else {
+        auto text = lineText(name);
+        if (!text)
+            throw DeviceError("value " + toUtf8(name) +
+                              " cannot be written as .reg text: its name holds a line break or "
+                              "an unpaired surrogate");
+        line = quote(*text) + "=";
+    }
+    if (type == REG_SZ) {
+        if (auto text = stringText(data)) {
+            m_text += line + quote(*text) + "\n";
+            return;
+        }
+    }
+    if (type == REG_DWORD && data.size() == 4) {
+        std::uint32_t v = std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 |
+                          std::uint32_t(data[2]) << 16 | std::uint32_t(data[3]) << 24;
+        line += "dword:";
+        for (int shift = 28; shift >= 0; shift -= 4)
+            line += hexDigit(v >> shift);
+        m_text += line + "\n";
+        return;
+    }
+    if (type == REG_BINARY) {
+        line += "hex:";
+    } else {
+        std::string digits;
+        for (DWORD t = type; t || digits.empty(); t >>= 4)
+            digits.insert(digits.begin(), hexDigit(t));
+        line += "hex(" + digits + "):";
+    }
+    hexBytes(std::move(line), data);
+}
+
+void RegTextWriter::hexBytes(std::string line, const std::vector<std::uint8_t>& data) {
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        std::size_t width = i + 1 < data.size() ? 3 : 2;
+        // Wrap with a backslash; the next line goes on after two blanks.
+        if (line.size() + width + 1 > kLineWidth && line.size() > 2) {
+            m_text += line + "\\\n";
+            line = "  ";
+        }
+        line += hexDigit(data[i] >> 4);
+        line += hexDigit(data[i]);
+        if (i + 1 < data.size())
+            line += ',';
+    }
+    m_text += line + "\n";
+}
+
+} // namespace device
