@@ -7,10 +7,10 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "device/core/Device.h"
+#include "device/kernel/Kernel.h"
 #include "platform/win32.h"
 #include "switcher/app/Switch.h"
 #include "tests/support/DeviceTest.h"
@@ -118,8 +118,20 @@ int main() {
     config.folder = dir.path() / "device";
     config.rom = POCKET_TEST_ROM;
     device::Device::boot(config);
-    std::thread process(Bench);
-    process.join();
+    std::uint32_t pid = 0;
+    auto& kernel = device::Device::current()->kernel();
+    if (kernel.startProcess(
+            u"\\Windows\\bench.exe", u"",
+            [] {
+                Bench();
+                return 0;
+            },
+            pid)) {
+        std::fprintf(stderr, "the device process did not start\n");
+        return 1;
+    }
+    std::int32_t exitCode = 0;
+    kernel.waitProcess(pid, std::chrono::milliseconds(0), exitCode);
     device::Device::powerOff();
     return 0;
 }
