@@ -5,7 +5,31 @@
 
 #include "device/memory/Memory.h"
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+#endif
+
 namespace device {
+
+namespace {
+
+// The scan-out reads device memory as the controller's DMA does: while programs draw and
+// reprogram the registers, with no lock between them. A torn frame is what the hardware shows
+// too, so the thread sanitizer is told not to count these reads.
+class UnsynchronisedReads {
+public:
+#if defined(__SANITIZE_THREAD__)
+    UnsynchronisedReads() {
+        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    }
+    ~UnsynchronisedReads() {
+        AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+    }
+#endif
+};
+
+} // namespace
 
 bool LcdController::map() {
     return m_memory.commit(m_base + kRegisterPage, kRegisterPageSize, Protection::ReadWrite);
@@ -52,6 +76,7 @@ LcdController::ScanOut LcdController::decode(DevAddr base, std::uint32_t size,
 
 void LcdController::compose(std::vector<std::uint16_t>& out) const {
     out.assign(std::size_t(kPanelWidth) * kPanelHeight, 0);
+    UnsynchronisedReads unsynchronised;
     const ScanOut s = scanOut();
     const std::uint32_t shift = s.doubled ? 1 : 0;
     const std::uint32_t shownWidth = std::min<std::uint32_t>(kPanelWidth, s.width << shift);

@@ -1,6 +1,8 @@
 // The LCD controller's registers and the panel image they select.
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "device/display/Display.h"
@@ -204,6 +206,28 @@ TEST_F(LcdTest, SoftResetRestoresNativeScanOutAndClearsTheFrame) {
     EXPECT_EQ(reg(LcdController::kStartOffset), (kFrame - kBase) / 16);
     EXPECT_EQ(reg(LcdController::kPitchOffset), 0x0EC00000u);
     EXPECT_EQ(blackPixels(panel()), 480u * 640u);
+}
+
+// A viewer composes the panel all the time; soft resets drop and rebuild the display's memory
+// underneath it. A composition must never read a region that is gone.
+TEST_F(LcdTest, CompositionRunsThroughSoftResets) {
+    std::atomic<bool> done{false};
+    std::atomic<int> compositions{0};
+    std::thread viewer([&] {
+        std::vector<std::uint16_t> out;
+        while (!done) {
+            dev().display().composePanel(out);
+            ++compositions;
+        }
+    });
+    for (int i = 0; i < 5; ++i) {
+        fillFrame();
+        dev().kernel().softReset();
+    }
+    done = true;
+    viewer.join();
+    EXPECT_GT(compositions.load(), 0);
+    EXPECT_EQ(dev().resetCount(), 5u);
 }
 
 } // namespace
