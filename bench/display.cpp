@@ -57,6 +57,10 @@ int main() {
               (Display::kFrameBuffer + 240 * 960 - Display::kRegisterBase) >> 4);
     std::printf("compose panel, 240 x 320 doubled:     %8.3f ms  (goal < 1)\n", composeMs(display));
 
+    // A start address in unmapped memory: every line is looked up and shown black.
+    lcd.write(LcdController::kStartOffset, 0x7FFFFF);
+    std::printf("compose panel, source not mapped:     %8.3f ms\n", composeMs(display));
+
     std::string error;
     auto start = Clock::now();
     if (!device::writePanelPng(dir.path() / "panel.png", error)) {

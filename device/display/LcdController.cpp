@@ -31,6 +31,27 @@ public:
 
 } // namespace
 
+void LcdController::readSpan(std::uint64_t address, std::uint32_t pixels, std::uint16_t* to) const {
+    const std::uint64_t bytes = std::uint64_t(pixels) * 2;
+    if (address + bytes <= Memory::kSpaceSize &&
+        m_memory.isReadable(static_cast<DevAddr>(address), bytes)) {
+        std::memcpy(to, m_memory.base() + address, bytes);
+        return;
+    }
+    // Part of the span lies outside readable memory. Regions are whole pages, so a page is
+    // readable or not as a whole: one look-up per page the span touches.
+    auto* out = reinterpret_cast<std::uint8_t*>(to);
+    for (std::uint64_t at = address, end = address + bytes; at < end;) {
+        std::uint64_t next = std::min(end, (at / Memory::kPageSize + 1) * Memory::kPageSize);
+        std::uint8_t* dst = out + (at - address);
+        if (next <= Memory::kSpaceSize && m_memory.isReadable(static_cast<DevAddr>(at), next - at))
+            std::memcpy(dst, m_memory.base() + at, next - at);
+        else
+            std::memset(dst, 0, next - at);
+        at = next;
+    }
+}
+
 bool LcdController::map() {
     return m_memory.commit(m_base + kRegisterPage, kRegisterPageSize, Protection::ReadWrite);
 }
@@ -84,25 +105,12 @@ void LcdController::compose(std::vector<std::uint16_t>& out) const {
     // Source pixels and lines that reach the panel.
     const std::uint32_t columns = (shownWidth + shift) >> shift;
     const std::uint32_t lines = (shownHeight + shift) >> shift;
-    const std::uint8_t* memory = m_memory.base();
     std::uint16_t line[kPanelWidth];
 
     for (std::uint32_t sy = 0; sy < lines; ++sy) {
         const std::uint64_t address = s.start + std::uint64_t(sy) * s.pitch;
         const std::uint64_t bytes = std::uint64_t(columns) * 2;
-        if (address + bytes <= Memory::kSpaceSize &&
-            m_memory.isReadable(static_cast<DevAddr>(address), bytes)) {
-            std::memcpy(line, memory + address, bytes);
-        } else {
-            // A line that leaves readable memory shows what it can; the rest stays black.
-            for (std::uint32_t sx = 0; sx < columns; ++sx) {
-                std::uint64_t pixel = address + std::uint64_t(sx) * 2;
-                line[sx] = 0;
-                if (pixel + 2 <= Memory::kSpaceSize &&
-                    m_memory.isReadable(static_cast<DevAddr>(pixel), 2))
-                    std::memcpy(&line[sx], memory + pixel, 2);
-            }
-        }
+        readSpan(address, columns, line);
         std::uint16_t* row = out.data() + std::size_t(sy << shift) * kPanelWidth;
         if (!s.doubled) {
             std::memcpy(row, line, bytes);

@@ -68,6 +68,9 @@ public:
     void compose(std::vector<std::uint16_t>& out) const;
 
 private:
+    // Copies `pixels` 16-bit pixels from address; those outside readable memory read as black.
+    void readSpan(std::uint64_t address, std::uint32_t pixels, std::uint16_t* to) const;
+
     Memory& m_memory;
     DevAddr m_base;
 };

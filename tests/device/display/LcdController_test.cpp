@@ -173,6 +173,9 @@ TEST_F(LcdTest, SourcesOutsideMemoryShowBlack) {
         // The last 100 lines of the frame buffer, then unmapped memory.
         {"frame running off the end", 0x0EFA7F, 0, (frameEnd - 100 * kPitch - kBase) >> 4,
          0x0EC00000, 480 * 540},
+        // The same, half a line earlier: line 100 ends halfway through.
+        {"frame ending mid-line", 0x0EFA7F, 0, (frameEnd - 100 * kPitch - 480 - kBase) >> 4,
+         0x0EC00000, 480 * 539 + 240},
         // Everything at its largest: 2048 x 2048 source pixels, 16 KB lines, doubled.
         {"largest fields", 0xFFFFFFFF, 0xFFFFFFFF, 0x10000, 0xFFFFFFFF, 0},
         {"one pixel", 0, 0, 0x10000, 0, 480 * 640 - 1},
