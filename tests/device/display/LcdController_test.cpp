@@ -8,6 +8,7 @@
 #include "device/display/Display.h"
 #include "device/display/LcdController.h"
 #include "device/memory/Memory.h"
+#include "platform/display.h"
 #include "platform/memory.h"
 #include "tests/support/DeviceTest.h"
 
@@ -231,6 +232,38 @@ TEST_F(LcdTest, CompositionRunsThroughSoftResets) {
     viewer.join();
     EXPECT_GT(compositions.load(), 0);
     EXPECT_EQ(dev().resetCount(), 5u);
+}
+
+// What a program that takes over the scan-out does, all through the platform: it asks the driver
+// for the raw frame buffer, derives the controller's base from the frame pointer, draws a
+// 240 x 320 image 240 lines into the frame and reprograms the four registers.
+TEST_F(LcdTest, AProgramDoublesItsBackBufferThroughTheRawFrameBuffer) {
+    runInProcess([&] {
+        RawFrameBufferInfo info{};
+        HDC dc = GetDC(HWND{});
+        ASSERT_GT(ExtEscape(dc, GETRAWFRAMEBUFFER, 0, nullptr, sizeof info,
+                            reinterpret_cast<LPSTR>(&info)),
+                  0);
+        ReleaseDC(HWND{}, dc);
+        const DEVADDR regBase = info.pFramePointer & 0xFE000000;
+        const DEVADDR backBuffer = info.pFramePointer + 240 * info.cyStride;
+        for (std::uint32_t y = 0; y < 320; ++y)
+            for (std::uint32_t x = 0; x < 240; ++x)
+                *DevicePtr<std::uint16_t>(backBuffer + y * 480 + x * 2) = pattern(x, y);
+        auto r = [&](std::uint32_t offset) -> std::uint32_t& {
+            return *DevicePtr<std::uint32_t>(regBase + offset);
+        };
+        r(0x03FE2000) = (r(0x03FE2000) & 0xFFC00000) | 0x07793F;
+        r(0x03FE2040) = r(0x03FE2040) | 0xA0000000;
+        r(0x03FE20C0) = 0x07400000;
+        r(0x03FE2060) = (r(0x03FE2060) & 0xFF800000) |
+                        (std::uint32_t(std::int32_t(backBuffer - regBase) >> 4) & 0x7FFFFF);
+    });
+    auto p = panel();
+    for (std::uint32_t y = 0; y < 640; y += 7)
+        for (std::uint32_t x = 0; x < 480; x += 3)
+            ASSERT_EQ(at(p, x, y), pattern(x / 2, y / 2)) << x << "," << y;
+    EXPECT_EQ(at(p, 479, 639), pattern(239, 319));
 }
 
 } // namespace
