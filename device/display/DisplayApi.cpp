@@ -11,6 +11,7 @@
 #include "device/kernel/ThreadStop.h"
 #include "platform/display.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 
 using device::Display;
 
@@ -35,7 +36,9 @@ bool callerIsHiResAware() {
 int rawFrameBuffer(const Display& display, int cbOutput, LPSTR out) {
     if (!display.answersRawFrameBuffer())
         return 0;
-    if (!out || cbOutput < int(sizeof(RawFrameBufferInfo))) {
+    // Device memory that cannot take the record is refused like a short buffer.
+    if (!out || cbOutput < int(sizeof(RawFrameBufferInfo)) ||
+        IsBadWritePtr(out, sizeof(RawFrameBufferInfo))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
@@ -89,7 +92,7 @@ int ExtEscape(HDC hdc, int nEscape, int cbInput, LPCSTR lpszInData, int cbOutput
     switch (nEscape) {
     case QUERYESCSUPPORT: {
         DWORD asked = 0;
-        if (!lpszInData || cbInput < int(sizeof asked)) {
+        if (!lpszInData || cbInput < int(sizeof asked) || IsBadReadPtr(lpszInData, sizeof asked)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return -1;
         }
@@ -111,7 +114,8 @@ LONG ChangeDisplaySettingsEx(LPCWSTR lpszDeviceName, LPDEVMODEW lpDevMode, HWND,
     Display* display = currentDisplay();
     if (!display)
         return DISP_CHANGE_FAILED;
-    if (lpszDeviceName || !lpDevMode || lpDevMode->dmSize < sizeof(DEVMODEW))
+    if (lpszDeviceName || !lpDevMode || IsBadWritePtr(lpDevMode, sizeof(DEVMODEW)) ||
+        lpDevMode->dmSize < sizeof(DEVMODEW))
         return DISP_CHANGE_BADPARAM;
     if (dwflags & ~(CDS_TEST | CDS_RESET | CDS_UPDATEREGISTRY))
         return DISP_CHANGE_BADFLAGS;

@@ -149,6 +149,13 @@ TEST_F(DisplayApiTest, EscapeErrors) {
 
     HDC dc = GetDC(HWND{});
     EXPECT_EQ(ExtEscape(dc, 0x7777, 0, nullptr, 0, nullptr), 0) << "unknown escapes go unanswered";
+    // A record in read-only device memory is refused, not written.
+    DEVADDR readOnly = dev().memory().allocate(4096, device::Protection::Read);
+    EXPECT_LT(ExtEscape(dc, GETRAWFRAMEBUFFER, 0, nullptr, sizeof info, DevicePtr<char>(readOnly)),
+              0);
+    EXPECT_EQ(
+        ChangeDisplaySettingsEx(nullptr, DevicePtr<DEVMODEW>(readOnly), HWND{}, CDS_TEST, nullptr),
+        DISP_CHANGE_BADPARAM);
     EXPECT_EQ(ReleaseDC(HWND{}, dc), 1);
     EXPECT_EQ(ReleaseDC(HWND{}, dc), 0) << "a context is released once";
     EXPECT_LT(
