@@ -8,24 +8,37 @@
 #if defined(__SANITIZE_THREAD__)
 extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
 #endif
 
 namespace device {
 
 namespace {
 
-// The scan-out reads device memory as the controller's DMA does: while programs draw and
-// reprogram the registers, with no lock between them. A torn frame is what the hardware shows
-// too, so the thread sanitizer is told not to count these reads.
-class UnsynchronisedReads {
+// The controller's side of device memory: the scan-out reads the frame and the registers as
+// its DMA does, and a resume resets the registers, while programs draw and reprogram them with
+// no lock between them. A torn frame is what the hardware shows too, so the thread sanitizer is
+// told not to count these accesses; the programs' own accesses are still checked.
+class HardwareSide {
 public:
+    enum Access { Reads, ReadsAndWrites };
 #if defined(__SANITIZE_THREAD__)
-    UnsynchronisedReads() {
+    explicit HardwareSide(Access access) : m_writes(access == ReadsAndWrites) {
         AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+        if (m_writes)
+            AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
     }
-    ~UnsynchronisedReads() {
+    ~HardwareSide() {
+        if (m_writes)
+            AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
         AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
     }
+
+private:
+    bool m_writes;
+#else
+    explicit HardwareSide(Access) {}
 #endif
 };
 
@@ -68,6 +81,7 @@ void LcdController::write(std::uint32_t offset, std::uint32_t value) {
 
 void LcdController::setNative(DevAddr frame, std::uint32_t width, std::uint32_t height,
                               std::uint32_t pitch) {
+    HardwareSide hardware(HardwareSide::ReadsAndWrites);
     // The difference is shifted as a signed value, as the driver computes it.
     auto field = static_cast<std::uint32_t>(static_cast<std::int32_t>(frame - m_base) >> 4);
     write(kStartOffset, (read(kStartOffset) & ~kStartMask) | (field & kStartMask));
@@ -97,7 +111,7 @@ LcdController::ScanOut LcdController::decode(DevAddr base, std::uint32_t size,
 
 void LcdController::compose(std::vector<std::uint16_t>& out) const {
     out.assign(std::size_t(kPanelWidth) * kPanelHeight, 0);
-    UnsynchronisedReads unsynchronised;
+    HardwareSide hardware(HardwareSide::Reads); // out is the caller's: its writes count
     const ScanOut s = scanOut();
     const std::uint32_t shift = s.doubled ? 1 : 0;
     const std::uint32_t shownWidth = std::min<std::uint32_t>(kPanelWidth, s.width << shift);

@@ -7,8 +7,10 @@
 
 #include "device/display/Display.h"
 #include "device/display/LcdController.h"
+#include "device/display/PowerManager.h"
 #include "device/memory/Memory.h"
 #include "platform/display.h"
+#include "platform/kernel.h"
 #include "platform/memory.h"
 #include "tests/support/DeviceTest.h"
 
@@ -264,6 +266,41 @@ TEST_F(LcdTest, AProgramDoublesItsBackBufferThroughTheRawFrameBuffer) {
         for (std::uint32_t x = 0; x < 480; x += 3)
             ASSERT_EQ(at(p, x, y), pattern(x / 2, y / 2)) << x << "," << y;
     EXPECT_EQ(at(p, 479, 639), pattern(239, 319));
+}
+
+// A game draws and reprograms the controller on its own thread while the panel is composed
+// and the device suspends and resumes: the controller's side never waits for the program, and
+// nothing breaks.
+TEST_F(LcdTest, ScanOutAndResumeRunBesideAProgramThatDraws) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::uint32_t pid = 0;
+    ASSERT_EQ(dev().kernel().startProcess(
+                  u"\\Windows\\game.exe", u"",
+                  [&] {
+                      while (!stop) {
+                          fillBackBuffer();
+                          programQvga();
+                          ++frames;
+                          Sleep(0);
+                      }
+                      return 0;
+                  },
+                  pid),
+              0u);
+    std::vector<std::uint16_t> out;
+    for (int i = 0; i < 40 || frames < 3; ++i) {
+        dev().display().composePanel(out);
+        if (i % 8 == 0) {
+            dev().power().suspend();
+            dev().power().resume();
+        }
+    }
+    stop = true;
+    std::int32_t exitCode = -1;
+    EXPECT_EQ(dev().kernel().waitProcess(pid, std::chrono::milliseconds(0), exitCode),
+              device::ProcessWait::Exited);
+    EXPECT_EQ(exitCode, 0);
 }
 
 } // namespace
