@@ -105,7 +105,7 @@ bool Display::saveOrientation(std::uint32_t dmdo) {
 }
 
 std::uint32_t Display::scaleFor(bool hiResAware) const {
-    return !hiResAware && logicalDpi() >= 192 ? 2 : 1;
+    return !hiResAware && logicalDpi() == kHighDpi ? 2 : 1;
 }
 
 void Display::screenSize(bool hiResAware, int& width, int& height) const {
@@ -130,7 +130,7 @@ std::uint32_t Display::readDword(const char16_t* keyPath, const char16_t* name,
 void Display::readSettings() {
     m_orientation = orientationOfAngle(readDword(kRotationKey, u"Angle", 0));
     std::uint32_t dpi = readDword(kGpeKey, u"LogicalPixelsX", kDefaultDpi);
-    m_logicalDpi = dpi == 0 ? kDefaultDpi : dpi;
+    m_logicalDpi = dpi == kHighDpi ? kHighDpi : kDefaultDpi;
 }
 
 } // namespace device

@@ -37,7 +37,10 @@ public:
     static constexpr std::uint32_t kMaxFrameBytes = 0x01000000;
     static constexpr std::uint32_t kPanelWidth = LcdController::kPanelWidth;
     static constexpr std::uint32_t kPanelHeight = LcdController::kPanelHeight;
+    // The display knows two logical DPIs: 192 (the system doubles for programs that are not
+    // hi-res aware) and 96; any other setting counts as 96.
     static constexpr std::uint32_t kDefaultDpi = 96;
+    static constexpr std::uint32_t kHighDpi = 192;
 
     // DMDO_* values; the registry keeps the angle in degrees.
     static constexpr std::uint32_t kDmdo0 = 0, kDmdo90 = 1, kDmdo180 = 2, kDmdo270 = 4;
@@ -77,7 +80,7 @@ public:
 
     std::uint32_t logicalDpi() const { return m_logicalDpi.load(); }
     // How many panel pixels one coordinate unit of a process covers in each direction: 2 for a
-    // process that is not hi-res aware while the logical DPI is 192 or more, else 1.
+    // process that is not hi-res aware while the logical DPI is 192, else 1.
     std::uint32_t scaleFor(bool hiResAware) const;
     // The screen's width and height in a process's coordinates (orientation and scale).
     void screenSize(bool hiResAware, int& width, int& height) const;

@@ -318,11 +318,16 @@ TEST_F(DisplayApiTest, ScreenMetricsInTheCallersCoordinates) {
         int width, height;
     };
     const Case cases[] = {
-        {192, DMDO_0, false, 240, 320},   {192, DMDO_0, true, 480, 640},
-        {96, DMDO_0, false, 480, 640},    {96, DMDO_0, true, 480, 640},
-        {192, DMDO_90, false, 320, 240},  {192, DMDO_270, true, 640, 480},
-        {96, DMDO_90, false, 640, 480},   {96, DMDO_180, true, 480, 640},
+        {192, DMDO_0, false, 240, 320},
+        {192, DMDO_0, true, 480, 640},
+        {96, DMDO_0, false, 480, 640},
+        {96, DMDO_0, true, 480, 640},
+        {192, DMDO_90, false, 320, 240},
+        {192, DMDO_270, true, 640, 480},
+        {96, DMDO_90, false, 640, 480},
+        {96, DMDO_180, true, 480, 640},
         {192, DMDO_180, false, 240, 320},
+        {144, DMDO_0, false, 480, 640}, // only 192 makes the system double
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dpi << " DPI, orientation " << c.orientation
