@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "device/display/PanelPng.h"
 #include "tools/pocket/FsCommands.h"
 #include "tools/pocket/RegCommands.h"
 #include "tools/pocket/RunCommand.h"
@@ -160,6 +161,18 @@ int main(int argc, char** argv) {
         action = [&] {
             Session s(global);
             return fsGet(s, devPath, hostFile);
+        };
+    });
+
+    auto* shotCmd = app.add_subcommand("shot", "the panel as the LCD shows it, as a PNG file");
+    shotCmd->add_option("FILE", hostFile, "FILE.png")->required();
+    shotCmd->callback([&] {
+        action = [&] {
+            Session s(global);
+            std::string error;
+            if (!device::writePanelPng(hostFile, error))
+                throw CommandError(kExitUsage, "cannot write " + hostFile + ": " + error);
+            return kExitOk;
         };
     });
 

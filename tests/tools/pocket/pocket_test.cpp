@@ -278,3 +278,24 @@ TEST_F(PocketRunProgram, ArgumentsReachTheProgramAsGiven) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PocketShot, WritesThePanelAsA480By640Png) {
+    PocketRunner pocket;
+    auto file = pocket.dir() / "panel.png";
+    expectOk(pocket({"shot", file.string()}), "");
+    std::ifstream in(file, std::ios::binary);
+    std::string head(24, '\0');
+    in.read(head.data(), 24);
+    ASSERT_EQ(head.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    auto be32 = [&](int at) {
+        return (unsigned char)head[at] << 24 | (unsigned char)head[at + 1] << 16 |
+               (unsigned char)head[at + 2] << 8 | (unsigned char)head[at + 3];
+    };
+    EXPECT_EQ(be32(16), 480);
+    EXPECT_EQ(be32(20), 640);
+    expectError(pocket({"shot", (pocket.dir() / "no" / "such" / "dir.png").string()}), 2);
+}
+
+} // namespace
