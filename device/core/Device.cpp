@@ -15,6 +15,7 @@
 #include "device/loader/Loader.h"
 #include "device/memory/Memory.h"
 #include "device/registry/Registry.h"
+#include "device/window/WindowSystem.h"
 
 namespace device {
 
@@ -73,6 +74,7 @@ Device& Device::boot(const DeviceConfig& config) {
     device->m_kernel->addHandleRange(FileSystem::kHandleMask, FileSystem::kHandleBase,
                                      [files](std::uint32_t h) { return files->closeHandle(h); });
     device->m_loader = std::make_unique<Loader>(*device);
+    device->m_windows = std::make_unique<WindowSystem>(*device);
     g_current = device.get();
     return *device.release();
 }
@@ -99,6 +101,8 @@ void Device::resetVolatileState() {
     // fresh loader has none of them.
     m_loader.reset();
     m_loader = std::make_unique<Loader>(*this);
+    // The display settings (the logical DPI) are read at boot.
+    m_windows->reboot();
     ++m_resetCount;
 }
 
@@ -107,6 +111,7 @@ Device::~Device() {
     // already gone. The kernel stops the device threads first.
     if (m_kernel)
         m_kernel->shutdown();
+    m_windows.reset();
     m_loader.reset();
     m_kernel.reset();
     m_memory.reset();

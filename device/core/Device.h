@@ -18,6 +18,7 @@ class FileSystem;
 class Memory;
 class Kernel;
 class Loader;
+class WindowSystem;
 
 // A failure of the device itself (a folder that cannot be used, a corrupt store), as opposed
 // to an error code that a platform call returns to a program.
@@ -59,6 +60,7 @@ public:
     Memory& memory() { return *m_memory; }
     Kernel& kernel() { return *m_kernel; }
     Loader& loader() { return *m_loader; }
+    WindowSystem& windows() { return *m_windows; }
 
 private:
     explicit Device(const DeviceConfig& config);
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<Memory> m_memory;
     std::unique_ptr<Kernel> m_kernel;
     std::unique_ptr<Loader> m_loader;
+    std::unique_ptr<WindowSystem> m_windows;
 };
 
 } // namespace device
