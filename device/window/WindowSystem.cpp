@@ -67,8 +67,8 @@ void WindowSystem::dialogBaseUnits(int scale, int& x, int& y) const {
     // The 8-point dialog font measures 6 x 13 pixels at 96 DPI. A program that the system
     // doubles lays out at 96 DPI in its own pixels.
     int dpi = m_logicalDpi / scale;
-    x = 6 * dpi / 96 * scale;
-    y = 13 * dpi / 96 * scale;
+    x = 6 * dpi / 96;
+    y = 13 * dpi / 96;
 }
 
 // --- Classes ---

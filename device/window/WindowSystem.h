@@ -71,7 +71,7 @@ public:
     int logicalDpi() const { return m_logicalDpi; }
     // Panel pixels per program pixel for the calling thread (1 on a host thread).
     int callerScale();
-    // Dialog base units in panel pixels for a dialog made by a process with this scale.
+    // Dialog base units in the program's pixels for a process with this scale.
     void dialogBaseUnits(int scale, int& x, int& y) const;
     // Pixels of a caption and of a border at the current DPI.
     int captionHeight() const { return kCaptionHeight96 * m_logicalDpi / 96; }
