@@ -343,28 +343,39 @@ void WindowSystem::removeQueueLocked(ThreadQueue& q) {
 }
 
 void WindowSystem::threadEnded(std::uint32_t threadId) {
-    std::lock_guard lock(m_lock);
-    if (ThreadQueue* q = queueLocked(threadId, false))
-        removeQueueLocked(*q);
-    if (!m_foreground)
-        m_foreground = nextTopLevelToActivateLocked({});
-    m_changed.notify_all();
+    HWND next;
+    {
+        std::lock_guard lock(m_lock);
+        if (ThreadQueue* q = queueLocked(threadId, false))
+            removeQueueLocked(*q);
+        if (!m_foreground)
+            next = nextTopLevelToActivateLocked({});
+        m_changed.notify_all();
+    }
+    if (next)
+        setForeground(next);
 }
 
 void WindowSystem::processEnded(std::uint32_t pid) {
-    std::lock_guard lock(m_lock);
-    std::vector<ThreadQueue*> queues;
-    for (auto& [tid, q] : m_queues) {
-        if (q->processId == pid)
-            queues.push_back(q.get());
+    HWND next;
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<ThreadQueue*> queues;
+        for (auto& [tid, q] : m_queues) {
+            if (q->processId == pid)
+                queues.push_back(q.get());
+        }
+        for (ThreadQueue* q : queues)
+            removeQueueLocked(*q);
+        // Windows a host thread made on behalf of the process stay; its classes go.
+        std::erase_if(m_classes, [&](auto& c) { return c->processId == pid; });
+        if (!m_foreground)
+            next = nextTopLevelToActivateLocked({});
+        m_changed.notify_all();
     }
-    for (ThreadQueue* q : queues)
-        removeQueueLocked(*q);
-    // Windows a host thread made on behalf of the process stay; its classes go.
-    std::erase_if(m_classes, [&](auto& c) { return c->processId == pid; });
-    if (!m_foreground)
-        m_foreground = nextTopLevelToActivateLocked({});
-    m_changed.notify_all();
+    // The window that comes to the front is told so on its own thread.
+    if (next)
+        setForeground(next);
 }
 
 void WindowSystem::reboot() {

@@ -1,6 +1,7 @@
 // The dialog manager: templates compiled by windres, layout in dialog units at 96 and 192 DPI,
 // modal dialogs driven by taps and keys, keyboard navigation, message boxes, stopped processes.
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -302,10 +303,12 @@ TEST_F(DialogTest, StoppedProcessEndsItsModalLoop) {
 }
 
 TEST_F(DialogTest, MessageBoxIsAModalDialogOverItsOwner) {
-    HWND owner;
+    std::atomic<std::uint32_t> ownerHandle{0};
     std::uint32_t pid = start([&] {
         registerTextClass();
-        owner = CreateDialogIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, probeProc, 0);
+        HWND owner =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, probeProc, 0);
+        ownerHandle = owner.value;
         int r = MessageBoxW(owner, u"Soft Resetting Failed :(", u"YqVGA",
                             MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
         bool enabledAgain = IsWindowEnabled(owner);
@@ -315,6 +318,7 @@ TEST_F(DialogTest, MessageBoxIsAModalDialogOverItsOwner) {
     });
     HWND box = waitForForeground(u"YqVGA");
     ASSERT_TRUE(box);
+    HWND owner{ownerHandle.load()};
     auto a = automation();
     auto snap = a.snapshot(box);
     EXPECT_TRUE(snap.messageBox);
