@@ -291,6 +291,56 @@ TEST_F(DialogTest, KeysAndTheTitleBarEndTheDialog) {
     }
 }
 
+INT_PTR answeringProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_APP) {
+        // The answer goes through DWLP_MSGRESULT; the procedure's own result only says "handled".
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, static_cast<LONG_PTR>(wParam) + 1);
+        return TRUE;
+    }
+    if (msg == WM_APP + 1) {
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 99);
+        return FALSE; // not handled: the default procedure's answer counts
+    }
+    return msg == WM_INITDIALOG;
+}
+
+TEST_F(DialogTest, DialogLongsAndNextControl) {
+    runInProcess([&] {
+        registerTextClass();
+        HWND dialog =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, answeringProc, 0);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(SendMessageW(dialog, WM_APP, 41, 0), 42);
+        EXPECT_EQ(SendMessageW(dialog, WM_APP + 1, 0, 0), 0);
+        EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_DLGPROC),
+                  reinterpret_cast<LONG_PTR>(answeringProc));
+        EXPECT_EQ(SetWindowLongPtrW(dialog, DWLP_USER, 5), 0);
+        EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_USER), 5);
+        EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0),
+                  LRESULT(MAKELONG(IDC_SWITCH, DC_HASDEFID)));
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_SWITCH));
+        // WM_NEXTDLGCTL: next, previous, or a given control.
+        SendMessageW(dialog, WM_NEXTDLGCTL, 0, FALSE);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDCANCEL);
+        SendMessageW(dialog, WM_NEXTDLGCTL, 1, FALSE);
+        SendMessageW(dialog, WM_NEXTDLGCTL, 1, FALSE);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_RADIO_B); // wrapped backwards
+        SendMessageW(dialog, WM_NEXTDLGCTL, GetDlgItem(dialog, IDC_TEXT).value, TRUE);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_TEXT);
+        // The dialog calls on controls by id.
+        EXPECT_TRUE(SetDlgItemTextW(dialog, IDC_SWITCH, u"yqVGA!"));
+        WCHAR text[32];
+        EXPECT_EQ(GetDlgItemTextW(dialog, IDC_SWITCH, text, 32), 6u);
+        EXPECT_EQ(std::u16string(text), u"yqVGA!");
+        EXPECT_TRUE(CheckDlgButton(dialog, IDC_CHECK, BST_INDETERMINATE));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_CHECK), BST_INDETERMINATE);
+        EXPECT_FALSE(GetDlgItem(dialog, 4242));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_CONTROL_ID_NOT_FOUND));
+        EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_CHECK, BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+        DestroyWindow(dialog);
+    });
+}
+
 TEST_F(DialogTest, StoppedProcessEndsItsModalLoop) {
     std::uint32_t pid = startProbe();
     ASSERT_TRUE(waitForForeground(u"Probe"));
