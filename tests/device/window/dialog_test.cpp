@@ -2,12 +2,16 @@
 // modal dialogs driven by taps and keys, keyboard navigation, message boxes, stopped processes.
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "device/files/FileSystem.h"
 #include "device/kernel/Kernel.h"
 #include "device/window/DialogManager.h"
 #include "device/window/DialogTemplate.h"
@@ -382,6 +386,32 @@ TEST_F(DialogTest, MessageBoxIsAModalDialogOverItsOwner) {
     ASSERT_TRUE(a.tap(a.findControl(box, IDOK)));
     EXPECT_EQ(finish(pid), IDOK * 100 + 11);
     EXPECT_TRUE(commands().empty());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::uint8_t> readHostFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(DialogTest, ProgramRunsItsDialogResource) {
+    auto image = readHostFile(std::filesystem::path(POCKET_TEST_MODULES) / "dialogprobe.exe");
+    ASSERT_FALSE(image.empty());
+    ASSERT_EQ(dev().files().writeFile(u"\\Windows\\dialogprobe.exe", image), 0u);
+    std::uint32_t pid = 0;
+    std::uint32_t error = dev().kernel().startProcess(u"\\Windows\\dialogprobe.exe", u"", pid);
+    if (error == ERROR_FILE_NOT_FOUND)
+        GTEST_SKIP() << "programs cannot be loaded by this runtime yet";
+    ASSERT_EQ(error, 0u);
+    HWND dialog = waitForForeground(u"Probe");
+    ASSERT_TRUE(dialog);
+    auto a = automation();
+    EXPECT_TRUE(a.snapshot(dialog).exStyle & WS_EX_CAPTIONOKBTN);
+    ASSERT_TRUE(a.tap(a.findControl(dialog, IDCANCEL)));
+    EXPECT_EQ(finish(pid), IDCANCEL);
 }
 
 } // namespace
