@@ -282,7 +282,7 @@ TEST_F(DialogTest, KeysAndTheTitleBarEndTheDialog) {
          IDCANCEL},
         {"tap Switch!", [](device::Automation& a, HWND d) { a.tap(a.findControl(d, IDC_SWITCH)); },
          IDC_SWITCH},
-        {"title bar OK", [](device::Automation& a, HWND d) { a.titleBarOk(d); }, IDOK},
+        {"title bar OK", [](device::Automation& a, HWND d) { EXPECT_TRUE(a.titleBarOk(d)); }, IDOK},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,6 +342,37 @@ TEST_F(DialogTest, DialogLongsAndNextControl) {
         EXPECT_EQ(GetLastError(), DWORD(ERROR_CONTROL_ID_NOT_FOUND));
         EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_CHECK, BM_GETCHECK, 0, 0), BST_INDETERMINATE);
         DestroyWindow(dialog);
+    });
+}
+
+TEST_F(DialogTest, PropertyPageJoinsTheTabOrderAndIsSearchedFirst) {
+    auto pageTemplate = window_test::probePageTemplate();
+    ASSERT_FALSE(pageTemplate.empty());
+    runInProcess([&] {
+        registerTextClass();
+        HWND dialog =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, probeProc, 0);
+        HWND page =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(pageTemplate), dialog, answeringProc, 0);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(GetParent(page), dialog);
+        HWND pageButton = GetDlgItem(page, IDC_SWITCH);
+        HWND pageCheck = GetDlgItem(page, IDC_PAGE_CHECK);
+        device::Automation a(*device::WindowSystem::current());
+        EXPECT_EQ(a.activePage(dialog), page);
+        EXPECT_EQ(a.findControl(dialog, IDC_SWITCH), pageButton);
+        EXPECT_EQ(a.findControl(dialog, IDCANCEL), GetDlgItem(dialog, IDCANCEL));
+        // The page's controls follow the dialog's own in the Tab order, then it wraps around.
+        const HWND order[] = {GetDlgItem(dialog, IDC_RADIO_B), pageButton, pageCheck,
+                              GetDlgItem(dialog, IDC_SWITCH)};
+        HWND at = GetDlgItem(dialog, IDC_RADIO_A);
+        for (HWND expected : order) {
+            at = GetNextDlgTabItem(dialog, at, FALSE);
+            EXPECT_EQ(at, expected);
+        }
+        EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, IDC_SWITCH), TRUE), pageCheck);
+        DestroyWindow(dialog);
+        EXPECT_FALSE(IsWindow(page));
     });
 }
 
