@@ -376,6 +376,19 @@ TEST_F(DialogTest, PropertyPageJoinsTheTabOrderAndIsSearchedFirst) {
     });
 }
 
+TEST_F(DialogTest, QuitRequestEndsTheModalLoopAndStaysForTheProgram) {
+    runInProcess([&] {
+        registerTextClass();
+        PostQuitMessage(5);
+        EXPECT_EQ(DialogBoxIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, probeProc, 0), 0);
+        EXPECT_FALSE(GetForegroundWindow());
+        MSG msg;
+        EXPECT_FALSE(GetMessageW(&msg, HWND{}, 0, 0));
+        EXPECT_EQ(msg.message, WM_QUIT);
+        EXPECT_EQ(msg.wParam, 5u);
+    });
+}
+
 TEST_F(DialogTest, StoppedProcessEndsItsModalLoop) {
     std::uint32_t pid = startProbe();
     ASSERT_TRUE(waitForForeground(u"Probe"));
