@@ -376,6 +376,26 @@ TEST_F(DialogTest, PropertyPageJoinsTheTabOrderAndIsSearchedFirst) {
     });
 }
 
+INT_PTR focusingProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        SetFocus(GetDlgItem(dialog, IDC_TEXT));
+        return FALSE; // the procedure chose the focus itself
+    }
+    return FALSE;
+}
+
+TEST_F(DialogTest, InitDialogFalseKeepsTheFocusTheProcedureChose) {
+    runInProcess([&] {
+        registerTextClass();
+        HWND dialog =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, focusingProc, 0);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_TEXT);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        DestroyWindow(dialog);
+    });
+}
+
 TEST_F(DialogTest, QuitRequestEndsTheModalLoopAndStaysForTheProgram) {
     runInProcess([&] {
         registerTextClass();
