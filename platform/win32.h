@@ -11,3 +11,4 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/types.h"
+#include "platform/window.h"

@@ -17,6 +17,7 @@
 #include "device/loader/Loader.h"
 #include "device/memory/Memory.h"
 #include "device/registry/Registry.h"
+#include "device/window/WindowSystem.h"
 
 namespace device {
 
@@ -87,6 +88,7 @@ Device& Device::boot(const DeviceConfig& config) {
     device->m_kernel->addHandleRange(
         PowerManager::kHandleMask, PowerManager::kHandleBase,
         [power](std::uint32_t h) { return power->unregister(h, Kernel::currentProcessId()); });
+    device->m_windows = std::make_unique<WindowSystem>(*device);
     g_current = device.get();
     return *device.release();
 }
@@ -120,6 +122,8 @@ void Device::resetVolatileState() {
     // fresh loader has none of them.
     m_loader.reset();
     m_loader = std::make_unique<Loader>(*this);
+    // The display settings (the logical DPI) are read at boot.
+    m_windows->reboot();
     ++m_resetCount;
 }
 
@@ -128,6 +132,7 @@ Device::~Device() {
     // already gone. The kernel stops the device threads first.
     if (m_kernel)
         m_kernel->shutdown();
+    m_windows.reset();
     m_power.reset();
     m_display.reset();
     m_loader.reset();

@@ -20,6 +20,7 @@ class Kernel;
 class Loader;
 class Display;
 class PowerManager;
+class WindowSystem;
 
 // A failure of the device itself (a folder that cannot be used, a corrupt store), as opposed
 // to an error code that a platform call returns to a program.
@@ -74,6 +75,7 @@ public:
     Loader& loader() { return *m_loader; }
     Display& display() { return *m_display; }
     PowerManager& power() { return *m_power; }
+    WindowSystem& windows() { return *m_windows; }
 
 private:
     explicit Device(const DeviceConfig& config);
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<Loader> m_loader;
     std::unique_ptr<Display> m_display;
     std::unique_ptr<PowerManager> m_power;
+    std::unique_ptr<WindowSystem> m_windows;
 };
 
 } // namespace device

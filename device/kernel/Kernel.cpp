@@ -90,6 +90,11 @@ void Kernel::addProcessEndHook(std::function<void(std::uint32_t)> hook) {
     m_processEndHooks.push_back(std::move(hook));
 }
 
+void Kernel::addThreadEndHook(std::function<void(std::uint32_t)> hook) {
+    std::lock_guard lock(m_lock);
+    m_threadEndHooks.push_back(std::move(hook));
+}
+
 void Kernel::addHandleRange(std::uint32_t mask, std::uint32_t base,
                             std::function<bool(std::uint32_t)> close) {
     std::lock_guard lock(m_lock);

@@ -77,6 +77,9 @@ public:
     // Called on the primary thread of an ending process, after its libraries detached and
     // before its handles are closed (the window system destroys the process's windows here).
     void addProcessEndHook(std::function<void(std::uint32_t pid)> hook);
+    // Called on a secondary thread that is ending (returned or stopped), before its handle is
+    // signalled (the window system destroys the thread's windows here).
+    void addThreadEndHook(std::function<void(std::uint32_t tid)> hook);
     // Handles (h & mask) == base belong to another component; CloseHandle hands them to close.
     void addHandleRange(std::uint32_t mask, std::uint32_t base,
                         std::function<bool(std::uint32_t)> close);
@@ -179,6 +182,7 @@ private:
     std::vector<std::shared_ptr<Thread>> m_threads; // every live device thread
     std::uint32_t m_hostThreads = 0;                // host threads that still touch the kernel
     std::vector<std::function<void(std::uint32_t)>> m_processEndHooks;
+    std::vector<std::function<void(std::uint32_t)>> m_threadEndHooks;
 
     std::atomic<std::chrono::steady_clock::rep> m_bootTime{0};
     bool m_resetRequested = false;

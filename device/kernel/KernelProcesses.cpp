@@ -276,6 +276,17 @@ void Kernel::runSecondary(Thread& thread, const std::function<std::uint32_t()>& 
                      describe(thread).c_str());
     }
     std::unique_lock lock(m_lock);
+    auto hooks = m_threadEndHooks;
+    lock.unlock();
+    for (auto& hook : hooks) {
+        try {
+            hook(thread.id);
+        } catch (const ThreadStop&) {
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "pocket: ending %s: %s\n", describe(thread).c_str(), e.what());
+        }
+    }
+    lock.lock();
     threadEnded(thread, lock);
 }
 

@@ -1,6 +1,7 @@
 #include "device/shell/ShellModule.h"
 
 #include "platform/shell.h"
+#include "platform/window.h"
 
 namespace device {
 
@@ -18,6 +19,9 @@ BuiltinModule shellModule() {
     module.exports = {
         exportOf("SHFileOperationW", &SHFileOperationW),
         exportOf("SHFileOperation", &SHFileOperationW),
+        exportOf("SHInitDialog", &SHInitDialog),
+        exportOf("SHFindMenuBar", &SHFindMenuBar),
+        exportOf("SHGetSpecialFolderPath", &SHGetSpecialFolderPath),
     };
     return module;
 }

@@ -1,0 +1,187 @@
+#include "device/window/Automation.h"
+
+#include "device/window/DialogManager.h"
+#include "device/window/InternalMessages.h"
+#include "device/window/WindowSystem.h"
+
+namespace device {
+
+bool Automation::waitIdle(std::chrono::milliseconds timeout) {
+    return m_windows.waitIdle(timeout);
+}
+
+HWND Automation::foreground() {
+    return m_windows.foreground();
+}
+
+std::vector<HWND> Automation::topLevelWindows() {
+    std::lock_guard lock(m_windows.lock());
+    return m_windows.topLevelLocked();
+}
+
+std::vector<HWND> Automation::children(HWND window) {
+    std::lock_guard lock(m_windows.lock());
+    Window* w = m_windows.windowLocked(window, false);
+    return w ? w->children : std::vector<HWND>{};
+}
+
+WindowSnapshot Automation::snapshot(HWND window) {
+    WindowSnapshot s;
+    std::lock_guard lock(m_windows.lock());
+    Window* w = m_windows.windowLocked(window, false);
+    if (!w)
+        return s;
+    s.exists = true;
+    s.handle = window;
+    s.className = w->windowClass->name;
+    s.text = w->text;
+    s.rect = m_windows.screenRectLocked(*w);
+    s.style = w->style;
+    s.exStyle = w->exStyle;
+    s.id = w->id;
+    s.visible = true;
+    for (Window* c = w; c; c = c->parent ? m_windows.windowLocked(c->parent) : nullptr) {
+        if (!(c->style & WS_VISIBLE))
+            s.visible = false;
+    }
+    s.enabled = !(w->style & WS_DISABLED);
+    ThreadQueue* q = m_windows.queueLocked(w->threadId, false);
+    s.focused = q && q->focus == window;
+    s.messageBox = w->dialog && w->dialog->messageBox;
+    if (w->state) {
+        s.checkState = w->state->checkState();
+        s.items = w->state->items();
+    }
+    return s;
+}
+
+std::u16string Automation::text(HWND window) {
+    std::lock_guard lock(m_windows.lock());
+    Window* w = m_windows.windowLocked(window, false);
+    return w ? w->text : std::u16string{};
+}
+
+HWND Automation::activePage(HWND window) {
+    std::lock_guard lock(m_windows.lock());
+    Window* w = m_windows.windowLocked(window, false);
+    if (!w)
+        return {};
+    for (HWND child : w->children) {
+        Window* c = m_windows.windowLocked(child, false);
+        if (c && c->dialog && (c->style & WS_VISIBLE) && (c->style & WS_CHILD))
+            return child;
+    }
+    return {};
+}
+
+HWND Automation::findControl(HWND window, int id) {
+    auto search = [&](HWND root) -> HWND {
+        std::lock_guard lock(m_windows.lock());
+        std::vector<HWND> pending{root};
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            Window* w = m_windows.windowLocked(pending[i], false);
+            if (!w)
+                continue;
+            for (HWND child : w->children) {
+                Window* c = m_windows.windowLocked(child, false);
+                if (c && c->id == static_cast<UINT>(id))
+                    return child;
+                pending.push_back(child);
+            }
+        }
+        return {};
+    };
+    if (HWND page = activePage(window)) {
+        if (HWND found = search(page))
+            return found;
+    }
+    return search(window);
+}
+
+void Automation::stylusDown(POINT panel) {
+    m_windows.stylus(panel, true);
+}
+
+void Automation::stylusUp(POINT panel) {
+    m_windows.stylus(panel, false);
+}
+
+void Automation::tap(POINT panel) {
+    stylusDown(panel);
+    stylusUp(panel);
+}
+
+bool Automation::tap(HWND window) {
+    WindowSnapshot s = snapshot(window);
+    if (!s.exists || !s.visible)
+        return false;
+    tap(POINT{(s.rect.left + s.rect.right) / 2, (s.rect.top + s.rect.bottom) / 2});
+    return true;
+}
+
+void Automation::key(WPARAM vk, char16_t character) {
+    m_windows.key(vk, character, true);
+    m_windows.key(vk, 0, false);
+}
+
+WPARAM Automation::virtualKeyFor(char16_t c) {
+    if (c >= u'a' && c <= u'z')
+        return c - u'a' + 'A';
+    if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+        return c;
+    switch (c) {
+    case u' ':
+        return VK_SPACE;
+    case u'\r':
+    case u'\n':
+        return VK_RETURN;
+    case u'\t':
+        return VK_TAB;
+    case 0x1B:
+        return VK_ESCAPE;
+    case 0x08:
+        return VK_BACK;
+    case u'.':
+        return VK_OEM_PERIOD;
+    case u',':
+        return VK_OEM_COMMA;
+    case u'-':
+        return VK_OEM_MINUS;
+    default:
+        // Anything else comes from the input panel, as on the device.
+        return VK_PROCESSKEY;
+    }
+}
+
+void Automation::type(std::u16string_view text) {
+    for (char16_t c : text)
+        key(virtualKeyFor(c), c);
+}
+
+bool Automation::focusedLocked(HWND control) {
+    Window* w = m_windows.windowLocked(control, false);
+    ThreadQueue* q = w ? m_windows.queueLocked(w->threadId, false) : nullptr;
+    return q && q->focus == control;
+}
+
+bool Automation::focusAndSelectAll(HWND control, std::chrono::milliseconds timeout) {
+    if (!m_windows.sendNotifyMessage(control, kWmFocusInternal, 0, 0))
+        return false;
+    // Keys posted from now on go to the control: the owner thread takes them after the focus
+    // request, which selects the text before it returns.
+    std::unique_lock lock(m_windows.lock());
+    return m_windows.changed().wait_for(lock, timeout, [&] {
+        Window* w = m_windows.windowLocked(control, false);
+        ThreadQueue* q = w ? m_windows.queueLocked(w->threadId, false) : nullptr;
+        return !w || (w->style & WS_DISABLED) || (q && q->focus == control);
+    }) && focusedLocked(control);
+}
+
+bool Automation::titleBarOk(HWND window) {
+    WindowSnapshot s = snapshot(window);
+    if (!s.exists || !(s.exStyle & WS_EX_CAPTIONOKBTN))
+        return false;
+    return m_windows.postMessage(window, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+}
+
+} // namespace device

@@ -1,0 +1,80 @@
+#pragma once
+
+// Driving the window system from outside the device: what tests and `pocket run --script` use.
+// Every call is made from a host thread (or any thread that owns no windows); input enters as
+// events posted to the owner threads, exactly as the panel's stylus and keys would.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace device {
+
+class WindowSystem;
+
+// What automation reads of a window, all at one moment.
+struct WindowSnapshot {
+    bool exists = false;
+    HWND handle;
+    std::u16string className;
+    std::u16string text; // as GetWindowTextW gives it to another thread
+    RECT rect{};         // on the panel, panel pixels
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT id = 0;
+    bool visible = false; // the window and all its ancestors
+    bool enabled = false;
+    bool focused = false; // the focus of its thread
+    bool messageBox = false;
+    std::optional<int> checkState;                    // check boxes and radio buttons
+    std::optional<std::vector<std::u16string>> items; // list and combo boxes
+};
+
+class Automation {
+public:
+    explicit Automation(WindowSystem& windows) : m_windows(windows) {}
+
+    // Waits until every thread with windows waits for input with nothing to do.
+    bool waitIdle(std::chrono::milliseconds timeout);
+
+    HWND foreground();
+    std::vector<HWND> topLevelWindows();
+    std::vector<HWND> children(HWND window);
+    WindowSnapshot snapshot(HWND window);
+    std::u16string text(HWND window);
+
+    // The visible child dialog that holds a property sheet's controls, or null.
+    HWND activePage(HWND window);
+    // Control id, in the active property page first, then anywhere below window. Null if none.
+    HWND findControl(HWND window, int id);
+
+    // Stylus: a tap is down and up at the same panel point.
+    void stylusDown(POINT panel);
+    void stylusUp(POINT panel);
+    void tap(POINT panel);
+    // Taps the centre of a window; false when it is not visible.
+    bool tap(HWND window);
+    // One key press: down (with the character it types, if any) and up.
+    void key(WPARAM vk, char16_t character);
+    // Each character as a key press to the focus.
+    void type(std::u16string_view text);
+    // The virtual key for a character ('a' -> 'A', '.' -> VK_OEM_PERIOD ...).
+    static WPARAM virtualKeyFor(char16_t c);
+    // Gives a control the keyboard focus on its own thread and selects all its text, as a user
+    // does before typing over it. Returns once the control has the focus; false when the
+    // control is gone, cannot take the focus, or the timeout passes.
+    bool focusAndSelectAll(HWND control, std::chrono::milliseconds timeout);
+    // The OK button in the title bar (WS_EX_CAPTIONOKBTN, or SHInitDialog's SHIDIF_DONEBUTTON):
+    // WM_COMMAND IDOK to the window. False when the window has no such button.
+    bool titleBarOk(HWND window);
+
+private:
+    bool focusedLocked(HWND control);
+
+    WindowSystem& m_windows;
+};
+
+} // namespace device

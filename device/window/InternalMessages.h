@@ -1,0 +1,20 @@
+#pragma once
+
+// Messages the window system sends itself between threads; they never reach a program.
+
+#include "platform/window.h"
+
+namespace device {
+
+// Activates (wParam 1) or deactivates (0) a top-level window on its owner thread; lParam: the
+// window on the other side of the change.
+inline constexpr UINT kWmActivateInternal = 0xFFF1;
+
+} // namespace device
+
+namespace device {
+
+// Gives the window the focus on its owner thread and selects its text (EM_SETSEL 0, -1).
+inline constexpr UINT kWmFocusInternal = 0xFFF2;
+
+} // namespace device

@@ -1,0 +1,227 @@
+#pragma once
+
+// The window system: window records, classes, thread queues, Z order, activation and focus,
+// message sending and posting, input routing.
+//
+// One lock guards every record (windows, classes, queues). Window procedures are always called
+// without it. A window belongs to the thread that made it; messages sent to it from another
+// thread are queued to that thread, and the sender waits, handling messages sent to itself
+// meanwhile. Rectangles are kept in panel pixels; a process that is not hi-res aware while the
+// logical DPI is 192 sees them halved (Window::scale).
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "device/window/ThreadQueue.h"
+#include "device/window/Window.h"
+#include "device/window/WindowClass.h"
+#include "platform/window.h"
+
+namespace device {
+
+class Device;
+
+// What CreateWindowExW asks for, in the caller's coordinates.
+struct CreateParams {
+    DWORD exStyle = 0;
+    std::u16string className; // or an atom in classAtom
+    ATOM classAtom = 0;
+    const WCHAR* windowName = nullptr;
+    DWORD style = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    HWND parent;
+    HMENU menu; // a child's control id
+    HINSTANCE instance;
+    LPVOID param = nullptr;
+    // Set by the dialog manager: the window is a dialog and gets a DialogInfo first.
+    std::unique_ptr<DialogInfo> dialog;
+};
+
+class WindowSystem {
+public:
+    // Panel size in pixels.
+    static constexpr int kPanelWidth = 480;
+    static constexpr int kPanelHeight = 640;
+    // The taskbar's height at 96 DPI (scaled with the logical DPI), left free by full-screen
+    // dialogs.
+    static constexpr int kTaskbarHeight96 = 26;
+    // The class of the shell's menu bar (SHCreateMenuBar makes one, owned by the dialog).
+    static constexpr const char16_t* kMenuBarClass = u"menu_worker";
+    // A caption (title bar) at 96 DPI.
+    static constexpr int kCaptionHeight96 = 13;
+
+    explicit WindowSystem(Device& device);
+    ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+
+    // The window system of the booted device, or null.
+    static WindowSystem* current();
+
+    std::mutex& lock() { return m_lock; }
+    std::condition_variable_any& changed() { return m_changed; }
+
+    // HKLM\Drivers\Display\GPE LogicalPixelsX, read at boot: 96 or 192.
+    int logicalDpi() const { return m_logicalDpi; }
+    // Panel pixels per program pixel for the calling thread (1 on a host thread).
+    int callerScale();
+    // Dialog base units in the program's pixels for a process with this scale.
+    void dialogBaseUnits(int scale, int& x, int& y) const;
+    // Pixels of a caption and of a border at the current DPI.
+    int captionHeight() const { return kCaptionHeight96 * m_logicalDpi / 96; }
+    int taskbarHeight() const { return kTaskbarHeight96 * m_logicalDpi / 96; }
+
+    // --- Classes ---
+
+    // A program's class for process pid; 0 and error set when it fails.
+    ATOM registerClass(const WNDCLASSW& wc, std::uint32_t pid, DWORD& error);
+    bool unregisterClass(std::u16string_view name, std::uint32_t pid);
+    // A system class, for every process: controls register theirs this way (SystemClasses.cpp).
+    ATOM registerSystemClass(std::u16string_view name, WNDPROC proc, UINT style = 0,
+                             int windowExtra = 0);
+    // By name ignoring case, the process's own classes first (locked).
+    std::shared_ptr<WindowClass> findClassLocked(std::u16string_view name, std::uint32_t pid);
+    std::shared_ptr<WindowClass> findClassLocked(ATOM atom, std::uint32_t pid);
+
+    // --- Window records (locked) ---
+
+    // The record, or null for a handle that names no window (or one being destroyed, when
+    // includeDestroying is false).
+    Window* windowLocked(HWND hwnd, bool includeDestroying = true);
+    // The control record of type T, or null.
+    template <class T> T* stateLocked(HWND hwnd) {
+        Window* w = windowLocked(hwnd);
+        return w ? dynamic_cast<T*>(w->state.get()) : nullptr;
+    }
+    // Gives a window its control record (takes the lock).
+    void setState(HWND hwnd, std::unique_ptr<WindowState> state);
+    // The queue of a thread, made on first use (locked). Null for a thread that has ended.
+    ThreadQueue* queueLocked(std::uint32_t threadId, bool create = true);
+    ThreadQueue* callerQueueLocked() { return queueLocked(currentThreadId()); }
+    // Top-level windows, topmost first (locked).
+    const std::vector<HWND>& topLevelLocked() const { return m_topLevel; }
+    // Top-level ancestor (itself for a top-level window).
+    HWND rootLocked(HWND hwnd);
+    bool isDescendantLocked(HWND ancestor, HWND hwnd);
+    // A window's rectangle on the panel, and its client area on the panel.
+    RECT screenRectLocked(const Window& w);
+    RECT clientScreenRectLocked(const Window& w);
+    // Client area relative to the window rectangle (the non-client insets).
+    RECT clientInsetsLocked(const Window& w);
+    // Moves a window in the Z order of its siblings: after another sibling, or to HWND_TOP,
+    // HWND_BOTTOM, HWND_TOPMOST, HWND_NOTOPMOST.
+    void placeLocked(HWND hwnd, HWND insertAfter);
+    // Deepest visible window at a panel point, passing over disabled children; or null.
+    HWND windowFromPointLocked(POINT panel);
+
+    // --- Windows ---
+
+    // CreateWindowExW: 0 and error set on failure.
+    HWND createWindow(CreateParams& params, DWORD& error);
+    // DestroyWindow from the owner thread.
+    bool destroyWindow(HWND hwnd, DWORD& error);
+    // Moves a window; rect in panel pixels relative to the parent. Sends WM_MOVE / WM_SIZE.
+    void setRect(HWND hwnd, const RECT& rect);
+    bool showWindow(HWND hwnd, int command);
+    bool enableWindow(HWND hwnd, bool enable);
+    // Sets the window text through WM_SETTEXT (sent to the owner thread).
+    bool setWindowText(HWND hwnd, std::u16string_view text);
+    // The window text: from WM_GETTEXT on the owner thread, from the record otherwise.
+    std::u16string windowText(HWND hwnd);
+
+    // --- Activation and focus ---
+
+    HWND foreground();
+    bool setForeground(HWND hwnd);
+    HWND setActive(HWND hwnd);
+    // SetFocus on the calling thread; returns the previous focus, or null on failure.
+    HWND setFocus(HWND hwnd, bool& failed);
+    HWND focus();
+    // The focus window of the foreground thread (where keys go).
+    HWND inputFocus();
+
+    // --- Messages ---
+
+    LRESULT sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Queued to the owner thread without waiting; the owner handles it as a sent message.
+    bool sendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    bool postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    bool postThreadMessage(std::uint32_t threadId, UINT msg, WPARAM wParam, LPARAM lParam);
+    // GetMessageW: blocks (interruptibly); false for WM_QUIT.
+    bool getMessage(MSG& msg, HWND filter, UINT min, UINT max);
+    bool peekMessage(MSG& msg, HWND filter, UINT min, UINT max, UINT flags);
+    bool translateMessage(const MSG& msg);
+    LRESULT dispatchMessage(const MSG& msg);
+    void postQuit(int exitCode);
+    // Calls the window's current procedure on the calling thread, without the lock.
+    LRESULT callWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // --- Input (from automation and the viewer) ---
+
+    // A stylus going down or up at a panel point: WM_LBUTTONDOWN/UP is posted to the window
+    // under it (or the capture), in its owner's client coordinates.
+    void stylus(POINT panel, bool down);
+    // A key: WM_KEYDOWN (whose translation gives character, if any) and WM_KEYUP to the focus
+    // of the foreground thread.
+    void key(WPARAM vk, char16_t character, bool down);
+
+    // True once every thread that owns windows is blocked in GetMessageW with nothing to do,
+    // false when the timeout passes first.
+    bool waitIdle(std::chrono::milliseconds timeout);
+
+    // --- Lifetime ---
+
+    // Drops the windows and the queue of an ending thread or process without calling their
+    // procedures (the program's code may be gone).
+    void threadEnded(std::uint32_t threadId);
+    void processEnded(std::uint32_t pid);
+    // After a soft reset stopped every process: reads the display settings again.
+    void reboot();
+
+    static std::uint32_t currentThreadId();
+    static std::uint32_t currentProcessId();
+
+private:
+    friend class DialogManager;
+
+    LRESULT sendToOtherThread(ThreadQueue& target, std::shared_ptr<SentMessage> sent,
+                              std::unique_lock<std::mutex>& lock);
+    // Handles every message sent to the calling thread (lock held on entry and exit).
+    void handleSentLocked(ThreadQueue& self, std::unique_lock<std::mutex>& lock);
+    bool takePostedLocked(ThreadQueue& self, MSG& msg, HWND filter, UINT min, UINT max,
+                          bool remove);
+    void dropWindowLocked(HWND hwnd);
+    void removeQueueLocked(ThreadQueue& q);
+    void destroyTree(HWND hwnd);
+    void raiseLocked(HWND top);
+    void activateOnOwnerThread(HWND hwnd, bool active, HWND other);
+    void fixFocusAfterLossLocked(HWND gone);
+    HWND nextTopLevelToActivateLocked(HWND except);
+    int scaleOfProcess(std::uint32_t pid);
+    void readLogicalDpi();
+
+    Device& m_device;
+    std::mutex m_lock;
+    std::condition_variable_any m_changed;
+    std::atomic<int> m_logicalDpi{96};
+
+    std::unordered_map<std::uint32_t, std::unique_ptr<Window>> m_windows;
+    std::vector<HWND> m_topLevel; // topmost first
+    std::uint32_t m_nextHandle = 0x00010000;
+    std::vector<std::shared_ptr<WindowClass>> m_classes; // program and system classes
+    ATOM m_nextAtom = 0xC000;
+    std::unordered_map<std::uint32_t, std::unique_ptr<ThreadQueue>> m_queues;
+    HWND m_foreground;
+    HWND m_stylusTarget; // the window that got the stylus down, for the up
+};
+
+} // namespace device
