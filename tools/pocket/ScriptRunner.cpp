@@ -143,7 +143,8 @@ std::string ScriptRunner::runStep(const Step& step) {
         HWND window = foreground(why);
         if (!window)
             return why;
-        m_automation.titleBarOk(window);
+        if (!m_automation.titleBarOk(window))
+            return "no OK button in the title bar of " + inQuotes(m_automation.text(window));
         return {};
     }
     case StepKind::Select:
