@@ -8,11 +8,18 @@ namespace device {
 
 namespace {
 
-// Folds to lower case, so that the ASCII punctuation between 'Z' and 'a' ([\]^_`) sorts before
-// the letters, as the platform's string comparison has it.
-char16_t sortKey(char16_t c) {
+// The list box order of one character: case ignored; spaces and punctuation before digits,
+// digits before letters, as the platform's string comparison sorts them (among themselves the
+// punctuation marks keep their code order).
+int sortKey(char16_t c) {
     char16_t f = foldCase(c);
-    return f >= u'A' && f <= u'Z' ? static_cast<char16_t>(f - u'A' + u'a') : f;
+    if (f >= u'0' && f <= u'9')
+        return 0x100 + f;
+    if (f >= u'A' && f <= u'Z')
+        return 0x200 + f;
+    if (f < 0x80)
+        return f;
+    return 0x300 + f;
 }
 
 } // namespace
@@ -20,7 +27,7 @@ char16_t sortKey(char16_t c) {
 int ItemList::compare(std::u16string_view a, std::u16string_view b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        char16_t x = sortKey(a[i]), y = sortKey(b[i]);
+        int x = sortKey(a[i]), y = sortKey(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }

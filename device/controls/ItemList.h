@@ -38,7 +38,7 @@ public:
     // that begins with / equals text, ignoring case; -1 for none or for an empty text.
     int find(std::u16string_view text, int after, bool exact) const;
 
-    // The list box order: ignores case, and punctuation sorts before digits before letters.
+    // The list box order: ignores case; punctuation sorts before digits, digits before letters.
     static int compare(std::u16string_view a, std::u16string_view b);
 
 private:
