@@ -348,13 +348,16 @@ LRESULT ComboBox::onEditCommand(HWND hwnd, WORD code) {
 }
 
 LRESULT ComboBox::onLButtonDown(HWND hwnd, LPARAM lParam) {
-    SetFocus(hwnd);
-    bool hasEdit = false, dropped = false;
+    bool hasEdit = false, dropped = false, focused = false;
     withState(hwnd, 0, [&](State& s) {
         hasEdit = s.hasEdit;
         dropped = s.dropped;
+        focused = s.focused;
         return 0;
     });
+    // The field keeps the focus (and its selection) when it has it already.
+    if (!focused)
+        SetFocus(hwnd);
     RECT client = Control::clientRect(hwnd);
     bool onArrow = Control::pointX(lParam) >= client.right - Control::arrowWidth(hwnd);
     if (!hasEdit || onArrow) {
@@ -468,6 +471,15 @@ void ComboBox::dropDown(HWND hwnd) {
             scale = w->scale;
     }
     int height = 0;
+    {
+        WindowSystem& ws = Control::windows();
+        std::lock_guard lock(ws.lock());
+        Window* w = ws.windowLocked(hwnd);
+        auto* s = w ? dynamic_cast<State*>(w->state.get()) : nullptr;
+        // Dropping shows the first entry that begins with the field's text.
+        if (s && s->hasEdit)
+            s->selected = s->entries.find(w->text, -1, false);
+    }
     withState(hwnd, 0, [&](State& s) {
         s.list = list;
         int rows = std::min(std::max(1, s.entries.count()), visibleEntries(s));
