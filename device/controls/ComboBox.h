@@ -54,6 +54,22 @@ public:
         int fieldHeight = 21;  // pixels of the field (the window's height)
         int droppedHeight = 0; // pixels of field and dropped list together, as made
         bool focused = false;  // the combo box (or its field) has the focus
+
+        // Entries the dropped list shows at once.
+        int visibleEntries() const {
+            int listHeight = droppedHeight - fieldHeight;
+            return listHeight > itemHeight ? listHeight / itemHeight : 1;
+        }
+        // Scrolls the dropped list so that index is in sight.
+        void keepInView(int index) {
+            if (index < 0)
+                return;
+            int page = visibleEntries();
+            if (index < listTop)
+                listTop = index;
+            else if (index >= listTop + page)
+                listTop = index - page + 1;
+        }
     };
 
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

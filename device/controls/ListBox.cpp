@@ -101,8 +101,7 @@ LRESULT ListBox::onCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     auto state = std::make_unique<State>(sorted);
     state->itemHeight = std::max(1, Control::lineHeight(hwnd));
     Control::windows().setState(hwnd, std::move(state));
-    LRESULT r = DefWindowProcW(hwnd, WM_NCCREATE, wParam, lParam);
-    return r;
+    return DefWindowProcW(hwnd, WM_NCCREATE, wParam, lParam);
 }
 
 bool ListBox::notifies(HWND hwnd) {
