@@ -1,0 +1,29 @@
+#include "device/shell/ShellModule.h"
+
+#include "platform/shell.h"
+#include "platform/window.h"
+
+namespace device {
+
+namespace {
+
+template <class F> BuiltinExport exportOf(const char* name, F* fn) {
+    return {name, reinterpret_cast<PocketHostProc>(fn)};
+}
+
+} // namespace
+
+BuiltinModule shellModule() {
+    BuiltinModule module;
+    module.name = u"aygshell.dll";
+    module.exports = {
+        exportOf("SHFileOperationW", &SHFileOperationW),
+        exportOf("SHFileOperation", &SHFileOperationW),
+        exportOf("SHInitDialog", &SHInitDialog),
+        exportOf("SHFindMenuBar", &SHFindMenuBar),
+        exportOf("SHGetSpecialFolderPath", &SHGetSpecialFolderPath),
+    };
+    return module;
+}
+
+} // namespace device
