@@ -53,9 +53,23 @@ LRESULT ComboBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
         return onLButtonDown(hwnd, lParam);
     case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR: {
+        // With an edit field, keys belong to the field (they can arrive here while the focus
+        // passes on to it).
+        HWND edit;
+        withState(hwnd, 0, [&](State& s) {
+            edit = s.edit;
+            return 0;
+        });
+        if (edit)
+            return SendMessageW(edit, msg, wParam, lParam);
+        if (msg == WM_KEYDOWN)
+            return onKeyDown(hwnd, wParam);
+        return msg == WM_CHAR ? onChar(hwnd, static_cast<char16_t>(wParam)) : 0;
+    }
+    case kFieldKeyMessage:
         return onKeyDown(hwnd, wParam);
-    case WM_CHAR:
-        return onChar(hwnd, static_cast<char16_t>(wParam));
     case WM_ENABLE:
     case WM_SHOWWINDOW:
         // A list must not stay dropped below a combo box that went away or grey.

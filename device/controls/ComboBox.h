@@ -35,6 +35,9 @@ public:
     static constexpr const char16_t* kClassName = u"ComboBox";
     // The control id of the edit field.
     static constexpr int kEditId = 1001;
+    // Sent by the edit field for the keys that work the list (arrows, F4, Enter, Escape);
+    // wParam: the virtual key. Keys that reach the combo box itself go on to its field.
+    static constexpr UINT kFieldKeyMessage = 0xFFE0;
 
     class State : public WindowState {
     public:
