@@ -7,11 +7,16 @@
 // Items are one line of the dialog font high (Control::lineHeight: 13 pixels at 96 DPI); a tap
 // selects the item under it; a tap on the empty space below the last one selects nothing.
 
+#include <chrono>
+#include <string_view>
+
 #include "device/controls/ItemList.h"
 #include "device/window/Window.h"
 #include "platform/window.h"
 
 namespace device {
+
+class WindowSystem;
 
 class ListBox {
 public:
@@ -33,6 +38,12 @@ public:
     };
 
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // For automation, from a thread that owns no windows: taps entry (its exact text, ignoring
+    // case), scrolling it into sight first. False when there is no such entry or the tap did
+    // not select it.
+    static bool chooseByTap(WindowSystem& windows, HWND listBox, std::u16string_view entry,
+                            std::chrono::milliseconds timeout);
 
 private:
     static LRESULT onCreate(HWND hwnd, WPARAM wParam, LPARAM lParam);

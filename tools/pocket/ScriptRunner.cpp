@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "device/controls/ComboBox.h"
+#include "device/controls/ListBox.h"
 #include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/Kernel.h"
@@ -148,6 +150,7 @@ std::string ScriptRunner::runStep(const Step& step) {
         return {};
     }
     case StepKind::Select:
+        return selectEntry(step.id, step.text);
     case StepKind::Tab:
     case StepKind::Cancel:
     case StepKind::Shot:
@@ -234,6 +237,25 @@ std::string ScriptRunner::expectMessage(const std::u16string& text) {
     if (!ok || !m_automation.tap(ok))
         return "a message box without its OK button";
     return {};
+}
+
+std::string ScriptRunner::selectEntry(int id, const std::u16string& entry) {
+    std::string why;
+    HWND target = control(id, why);
+    if (!target)
+        return why;
+    auto s = m_automation.snapshot(target);
+    if (!s.items)
+        return "control " + std::to_string(id) + " is not a list box or combo box";
+    if (!s.visible || !s.enabled)
+        return "control " + std::to_string(id) + (s.visible ? " disabled" : " not visible");
+    auto& windows = m_device.windows();
+    bool chosen = device::equalsIgnoringCase(s.className, device::ListBox::kClassName)
+                      ? device::ListBox::chooseByTap(windows, target, entry, remaining())
+                      : device::ComboBox::chooseByTap(windows, target, entry, remaining());
+    if (chosen)
+        return {};
+    return "entries " + quotedList(*m_automation.snapshot(target).items);
 }
 
 std::string ScriptRunner::pressKey(const std::u16string& name) {

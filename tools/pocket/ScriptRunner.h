@@ -34,6 +34,7 @@ private:
     std::string expectState(const Step& step);
     std::string expectMessage(const std::u16string& text);
     std::string pressKey(const std::u16string& name);
+    std::string selectEntry(int id, const std::u16string& entry);
 
     // The foreground window, or empty with what is found instead in `why`.
     HWND foreground(std::string& why);

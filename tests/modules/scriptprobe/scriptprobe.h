@@ -5,3 +5,5 @@
 #define IDC_SHOW 1003
 #define IDC_CHECK 1004
 #define IDC_LOCKED 1005
+#define IDC_LIST 1006
+#define IDC_COMBO 1007

@@ -50,6 +50,16 @@ TEST_F(PocketScript, StepsDriveTheDialogToItsEnd) {
          "ok\n",
          "exited 11\n"},
         {"cancel by key", "wait \"Probe\"\nkey ESC\n", "exited 20\n"},
+        {"lists",
+         "wait \"Probe\"\n"
+         "expect items 1006 \"Apple\" \"banana\" \"pear\"\n"
+         "expect items 1007 \"One\" \"Two\" \"Three\"\n"
+         "expect text 1007 \"\"\n"
+         "select 1007 \"two\"\n"
+         "expect text 1007 \"Two\"\n"
+         "select 1006 \"BANANA\"\n"
+         "ok\n",
+         "exited 210\n"},
         // The focus is on the check box, no push button: Enter is the default button's.
         {"enter presses the default button", "wait \"Probe\"\ntap 1004\nkey ENTER\n",
          "exited 11\n"},
@@ -79,6 +89,14 @@ TEST_F(PocketScript, FailingStepNamesItsLineAndWhatItFound) {
         {"wait \"Probe\"\nexpect message \"Hi\"\n",
          "pocket: script line 2: expect message \"Hi\": found window \"Probe\" in front, no "
          "message box\n"},
+        {"wait \"Probe\"\nselect 1006 \"kiwi\"\n",
+         "pocket: script line 2: select 1006 \"kiwi\": found entries \"Apple\" \"banana\" "
+         "\"pear\"\n"},
+        {"wait \"Probe\"\nselect 1004 \"x\"\n",
+         "pocket: script line 2: select 1004 \"x\": found control 1004 is not a list box or "
+         "combo box\n"},
+        {"wait \"Probe\"\nexpect items 1007\n",
+         "pocket: script line 2: expect items 1007: found \"One\" \"Two\" \"Three\"\n"},
         {"wait \"Probe\"\nexpect checked 1001\n",
          "pocket: script line 2: expect checked 1001: found not a check box or radio button\n"},
         {"wait \"Probe\"\nok\nexpect text 1001 \"x\"\n",
