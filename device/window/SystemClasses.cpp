@@ -1,5 +1,9 @@
 #include "device/window/SystemClasses.h"
 
+#include "device/controls/CommandBar.h"
+#include "device/controls/MenuBar.h"
+#include "device/controls/TabControl.h"
+#include "device/controls/UpDown.h"
 #include "device/window/BasicControls.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
@@ -12,6 +16,10 @@ void registerSystemClasses(WindowSystem& windows) {
     // enough for message boxes and dialog tests. The controls component replaces them by
     // registering classes of the same names after these lines.
     registerBasicControls(windows);
+    UpDown::registerClass(windows);
+    TabControl::registerClass(windows);
+    CommandBar::registerClass(windows);
+    MenuBar::registerClass(windows);
 }
 
 } // namespace device
