@@ -1,9 +1,9 @@
 /* Constants for resource scripts (.rc files), read by the resource compiler's preprocessor:
    only #defines, with the values of platform/window.h. A C++ source that includes this file
-   gets platform/window.h instead. */
+   gets platform/window.h instead (the resource compiler's preprocessor runs as C). */
 #pragma once
 
-#ifndef RC_INVOKED
+#ifdef __cplusplus
 #include "platform/window.h"
 #else
 

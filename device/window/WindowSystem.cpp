@@ -67,8 +67,8 @@ void WindowSystem::dialogBaseUnits(int scale, int& x, int& y) const {
     // The 8-point dialog font measures 6 x 13 pixels at 96 DPI. A program that the system
     // doubles lays out at 96 DPI in its own pixels.
     int dpi = m_logicalDpi / scale;
-    x = 6 * dpi / 96 * scale;
-    y = 13 * dpi / 96 * scale;
+    x = 6 * dpi / 96;
+    y = 13 * dpi / 96;
 }
 
 // --- Classes ---
@@ -257,6 +257,7 @@ HWND WindowSystem::windowFromPointLocked(POINT p) {
         if (!w || !(w->style & WS_VISIBLE) || !contains(screenRectLocked(*w), p))
             continue;
         // Descend into the topmost visible child under the point, as long as there is one.
+        // Disabled children are passed over: the point then belongs to their parent.
         HWND found = top;
         for (;;) {
             Window* cur = windowLocked(found);
@@ -264,7 +265,8 @@ HWND WindowSystem::windowFromPointLocked(POINT p) {
             if (contains(clientScreenRectLocked(*cur), p)) {
                 for (HWND child : cur->children) {
                     Window* c = windowLocked(child, false);
-                    if (c && (c->style & WS_VISIBLE) && contains(screenRectLocked(*c), p)) {
+                    if (c && (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) &&
+                        contains(screenRectLocked(*c), p)) {
                         next = child;
                         break;
                     }
@@ -343,28 +345,39 @@ void WindowSystem::removeQueueLocked(ThreadQueue& q) {
 }
 
 void WindowSystem::threadEnded(std::uint32_t threadId) {
-    std::lock_guard lock(m_lock);
-    if (ThreadQueue* q = queueLocked(threadId, false))
-        removeQueueLocked(*q);
-    if (!m_foreground)
-        m_foreground = nextTopLevelToActivateLocked({});
-    m_changed.notify_all();
+    HWND next;
+    {
+        std::lock_guard lock(m_lock);
+        if (ThreadQueue* q = queueLocked(threadId, false))
+            removeQueueLocked(*q);
+        if (!m_foreground)
+            next = nextTopLevelToActivateLocked({});
+        m_changed.notify_all();
+    }
+    if (next)
+        setForeground(next);
 }
 
 void WindowSystem::processEnded(std::uint32_t pid) {
-    std::lock_guard lock(m_lock);
-    std::vector<ThreadQueue*> queues;
-    for (auto& [tid, q] : m_queues) {
-        if (q->processId == pid)
-            queues.push_back(q.get());
+    HWND next;
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<ThreadQueue*> queues;
+        for (auto& [tid, q] : m_queues) {
+            if (q->processId == pid)
+                queues.push_back(q.get());
+        }
+        for (ThreadQueue* q : queues)
+            removeQueueLocked(*q);
+        // Windows a host thread made on behalf of the process stay; its classes go.
+        std::erase_if(m_classes, [&](auto& c) { return c->processId == pid; });
+        if (!m_foreground)
+            next = nextTopLevelToActivateLocked({});
+        m_changed.notify_all();
     }
-    for (ThreadQueue* q : queues)
-        removeQueueLocked(*q);
-    // Windows a host thread made on behalf of the process stay; its classes go.
-    std::erase_if(m_classes, [&](auto& c) { return c->processId == pid; });
-    if (!m_foreground)
-        m_foreground = nextTopLevelToActivateLocked({});
-    m_changed.notify_all();
+    // The window that comes to the front is told so on its own thread.
+    if (next)
+        setForeground(next);
 }
 
 void WindowSystem::reboot() {

@@ -9,6 +9,7 @@
 // meanwhile. Rectangles are kept in panel pixels; a process that is not hi-res aware while the
 // logical DPI is 192 sees them halved (Window::scale).
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -53,6 +54,8 @@ public:
     // The taskbar's height at 96 DPI (scaled with the logical DPI), left free by full-screen
     // dialogs.
     static constexpr int kTaskbarHeight96 = 26;
+    // The class of the shell's menu bar (SHCreateMenuBar makes one, owned by the dialog).
+    static constexpr const char16_t* kMenuBarClass = u"menu_worker";
     // A caption (title bar) at 96 DPI.
     static constexpr int kCaptionHeight96 = 13;
 
@@ -71,7 +74,7 @@ public:
     int logicalDpi() const { return m_logicalDpi; }
     // Panel pixels per program pixel for the calling thread (1 on a host thread).
     int callerScale();
-    // Dialog base units in panel pixels for a dialog made by a process with this scale.
+    // Dialog base units in the program's pixels for a process with this scale.
     void dialogBaseUnits(int scale, int& x, int& y) const;
     // Pixels of a caption and of a border at the current DPI.
     int captionHeight() const { return kCaptionHeight96 * m_logicalDpi / 96; }
@@ -117,7 +120,7 @@ public:
     // Moves a window in the Z order of its siblings: after another sibling, or to HWND_TOP,
     // HWND_BOTTOM, HWND_TOPMOST, HWND_NOTOPMOST.
     void placeLocked(HWND hwnd, HWND insertAfter);
-    // Deepest visible, enabled window at a panel point, or null.
+    // Deepest visible window at a panel point, passing over disabled children; or null.
     HWND windowFromPointLocked(POINT panel);
 
     // --- Windows ---
@@ -222,7 +225,7 @@ private:
     Device& m_device;
     std::mutex m_lock;
     std::condition_variable_any m_changed;
-    int m_logicalDpi = 96;
+    std::atomic<int> m_logicalDpi{96};
 
     std::unordered_map<std::uint32_t, std::unique_ptr<Window>> m_windows;
     std::vector<HWND> m_topLevel; // topmost first
