@@ -44,8 +44,8 @@ inline constexpr DWORD SHIDIF_DONEBUTTON =
 inline constexpr DWORD SHIDIF_SIZEDLG = 0x0002; // the screen between taskbar and menu bar/SIP
 inline constexpr DWORD SHIDIF_SIZEDLGFULLSCREEN = 0x0004; // the screen between taskbar and menu bar
 inline constexpr DWORD SHIDIF_SIPDOWN = 0x0008;           // lowers the input panel
-inline constexpr DWORD SHIDIF_FULLSCREENNOMENUBAR = 0x0010; // everything below the taskbar
-inline constexpr DWORD SHIDIF_EMPTYMENU = 0x0020;           // an empty menu bar
+inline constexpr DWORD SHIDIF_FULLSCREENNOMENUBAR = 0x0010;
+inline constexpr DWORD SHIDIF_EMPTYMENU = 0x0020; // an empty menu bar
 inline constexpr DWORD SHIDIF_WANTSCROLLBAR = 0x0040;
 
 struct SHINITDLGINFO {

@@ -274,11 +274,22 @@ DWORD MenuBar::create(SHMENUBARINFO& info) {
 HWND MenuBar::find(WindowSystem& ws, HWND owner) {
     if (!owner)
         return {};
+    auto isMenuBar = [](const Window& w) {
+        return equalsIgnoringCase(w.windowClass->name, kClassName);
+    };
     std::lock_guard lock(ws.lock());
     for (HWND h : ws.topLevelLocked()) {
         Window* w = ws.windowLocked(h, false);
-        if (w && w->owner == owner && dynamic_cast<MenuBarState*>(w->state.get()))
+        if (w && w->owner == owner && isMenuBar(*w))
             return h;
+    }
+    // A program may also keep its bar as a child.
+    if (Window* w = ws.windowLocked(owner, false)) {
+        for (HWND h : w->children) {
+            Window* c = ws.windowLocked(h, false);
+            if (c && isMenuBar(*c))
+                return h;
+        }
     }
     return {};
 }

@@ -13,15 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "device/window/WindowSystem.h"
 #include "platform/shell.h"
 
 namespace device {
 
-class WindowSystem;
-
 class MenuBar {
 public:
-    static constexpr const char16_t* kClassName = u"menu_worker";
+    static constexpr const char16_t* kClassName = WindowSystem::kMenuBarClass;
 
     struct Button {
         int image = 0;
@@ -43,7 +42,7 @@ public:
                                                           std::size_t size, WORD& menuId);
     // SHCreateMenuBar on the calling thread: 0 on success, else a Win32 error code.
     static DWORD create(SHMENUBARINFO& info);
-    // The menu bar that serves owner, or null (any thread).
+    // The menu bar (a window of the bar's class) that serves owner, or null (any thread).
     static HWND find(WindowSystem& windows, HWND owner);
     // For automation: the panel point at the centre of the button with this command.
     static std::optional<POINT> buttonPoint(WindowSystem& windows, HWND bar, int command);

@@ -102,13 +102,10 @@ PLATFORM_API BOOL SHInitDialog(PSHINITDLGINFO pshidi) {
         ws->shellLocked().sipUp = false;
     }
     if (flags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) {
-        // Everything below the taskbar; the menu bar's strip at the bottom stays free unless
-        // the dialog asks for no menu bar. The input panel is not drawn over dialogs on this
-        // device, so SHIDIF_SIZEDLG gets the same area.
-        RECT r = ShellMetrics::workArea(*ws, !(flags & SHIDIF_FULLSCREENNOMENUBAR));
-        int s = ws->callerScale();
-        SetWindowPos(dialog, HWND{}, r.left / s, r.top / s, (r.right - r.left) / s,
-                     (r.bottom - r.top) / s, SWP_NOZORDER | SWP_NOACTIVATE);
+        // Everything below the taskbar. The menu bar is a window of its own over the bottom
+        // strip, and the input panel is not drawn over dialogs on this device, so every sizing
+        // flag gets the same area.
+        ws->setRect(dialog, ShellMetrics::workArea(*ws));
     }
     if ((flags & SHIDIF_EMPTYMENU) && !MenuBar::find(*ws, dialog)) {
         SHMENUBARINFO info{};
@@ -188,6 +185,8 @@ PLATFORM_API BOOL SHGetSpecialFolderPath(HWND, LPWSTR lpszPath, int nFolder, BOO
     device::stopPoint();
     const char16_t* folder = specialFolder(nFolder);
     if (!lpszPath || !folder) {
+        if (lpszPath)
+            lpszPath[0] = 0;
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

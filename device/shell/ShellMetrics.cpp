@@ -50,9 +50,8 @@ int ShellMetrics::menuBarHeight(WindowSystem& windows) {
     return shell.menuBarHeight;
 }
 
-RECT ShellMetrics::workArea(WindowSystem& windows, bool leaveMenuBar) {
-    int h = menuBarHeight(windows);
-    return {0, h, WindowSystem::kPanelWidth, WindowSystem::kPanelHeight - (leaveMenuBar ? h : 0)};
+RECT ShellMetrics::workArea(WindowSystem& windows) {
+    return {0, menuBarHeight(windows), WindowSystem::kPanelWidth, WindowSystem::kPanelHeight};
 }
 
 } // namespace device

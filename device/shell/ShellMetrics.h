@@ -14,8 +14,8 @@ class ShellMetrics {
 public:
     // Panel pixels; the DPI's taskbar height when the value is missing or unusable.
     static int menuBarHeight(WindowSystem& windows);
-    // The panel below the taskbar, less the menu bar's strip at the bottom when leaveMenuBar.
-    static RECT workArea(WindowSystem& windows, bool leaveMenuBar);
+    // The panel below the taskbar: what a full-screen dialog gets.
+    static RECT workArea(WindowSystem& windows);
 };
 
 } // namespace device
