@@ -78,6 +78,8 @@ public:
     }
     // Replaces the delta of UDN_DELTAPOS when nonzero.
     std::atomic<int> newDelta{0};
+    // Answers UDN_DELTAPOS with a modal message box first, as a page that checks its entries.
+    std::atomic<bool> boxOnDelta{false};
 
 private:
     std::mutex m_lock;
@@ -99,6 +101,8 @@ inline LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
                 ud->iDelta = d;
         }
         log.add(n);
+        if (hdr->code == UDN_DELTAPOS && log.boxOnDelta)
+            MessageBoxW(hwnd, u"Please enter a number.", u"Parent", MB_OK);
         return log.refuses(hdr->code) ? 1 : 0;
     }
     case WM_COMMAND:
@@ -173,6 +177,7 @@ protected:
         NoteLog::instance().take();
         NoteLog::instance().refuse({});
         NoteLog::instance().newDelta = 0;
+        NoteLog::instance().boxOnDelta = false;
     }
 
     device::Automation automation() { return device::Automation(dev().windows()); }

@@ -268,4 +268,37 @@ TEST_F(UpDownTest, TapsOnTheUpperAndLowerHalvesThroughThePanel) {
     finish(pid);
 }
 
+TEST_F(UpDownTest, AModalBoxInTheAnswerDoesNotKeepTheStylusCaptured) {
+    NoteLog::instance().boxOnDelta = true;
+    std::uint32_t pid = start([] {
+        makeUpDown(makeParent());
+        runMessageLoop();
+        return 0;
+    });
+    HWND parent = waitForForeground(u"Parent");
+    ASSERT_TRUE(parent);
+    HWND ud;
+    ASSERT_TRUE(waitUntil([&] { return bool(ud = automation().findControl(parent, 1019)); }));
+    automation().tap(device::UpDown::tapPoint(automation().snapshot(ud).rect, false));
+    HWND box;
+    ASSERT_TRUE(waitUntil([&] {
+        HWND fg = automation().foreground();
+        if (fg && automation().snapshot(fg).messageBox)
+            box = fg;
+        return bool(box);
+    }));
+    NoteLog::instance().boxOnDelta = false;
+    // The box's OK takes the tap: nothing holds the stylus.
+    HWND ok = automation().findControl(box, IDOK);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(automation().tap(ok));
+    ASSERT_TRUE(waitUntil([&] { return automation().foreground() == parent; }));
+    // The stylus lifted while the box was up, before the step moved the position.
+    std::vector<Note> expected = {deltaPos(0, 1), vscroll(SB_ENDSCROLL, 0),
+                                  vscroll(SB_THUMBPOSITION, 1)};
+    EXPECT_EQ(NoteLog::instance().take(), expected);
+    dev().windows().postMessage(parent, WM_CLOSE, 0, 0);
+    finish(pid);
+}
+
 } // namespace
