@@ -4,6 +4,7 @@
 #include "device/controls/MenuBar.h"
 #include "device/controls/TabControl.h"
 #include "device/controls/UpDown.h"
+#include "device/shell/Taskbar.h"
 #include "device/window/BasicControls.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
@@ -20,6 +21,7 @@ void registerSystemClasses(WindowSystem& windows) {
     TabControl::registerClass(windows);
     CommandBar::registerClass(windows);
     MenuBar::registerClass(windows);
+    Taskbar::registerClass(windows);
 }
 
 } // namespace device
