@@ -213,6 +213,9 @@ TEST_F(DialogTest, ModalDialogFollowsTapsAndKeys) {
     // WM_INITDIALOG returned TRUE: the first Tab stop has the focus.
     EXPECT_TRUE(focused(dialog, IDC_SWITCH));
     EXPECT_EQ(a.text(control(dialog, IDC_DISABLED)), u"Apply && Reset");
+    // A disabled control cannot be focused for typing; the focus stays where it was.
+    EXPECT_FALSE(a.focusAndSelectAll(control(dialog, IDC_DISABLED), kTimeout));
+    EXPECT_TRUE(focused(dialog, IDC_SWITCH));
 
     struct Step {
         const char* what;
@@ -282,7 +285,7 @@ TEST_F(DialogTest, KeysAndTheTitleBarEndTheDialog) {
          IDCANCEL},
         {"tap Switch!", [](device::Automation& a, HWND d) { a.tap(a.findControl(d, IDC_SWITCH)); },
          IDC_SWITCH},
-        {"title bar OK", [](device::Automation& a, HWND d) { a.titleBarOk(d); }, IDOK},
+        {"title bar OK", [](device::Automation& a, HWND d) { EXPECT_TRUE(a.titleBarOk(d)); }, IDOK},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,6 +345,70 @@ TEST_F(DialogTest, DialogLongsAndNextControl) {
         EXPECT_EQ(GetLastError(), DWORD(ERROR_CONTROL_ID_NOT_FOUND));
         EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_CHECK, BM_GETCHECK, 0, 0), BST_INDETERMINATE);
         DestroyWindow(dialog);
+    });
+}
+
+TEST_F(DialogTest, PropertyPageJoinsTheTabOrderAndIsSearchedFirst) {
+    auto pageTemplate = window_test::probePageTemplate();
+    ASSERT_FALSE(pageTemplate.empty());
+    runInProcess([&] {
+        registerTextClass();
+        HWND dialog =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, probeProc, 0);
+        HWND page =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(pageTemplate), dialog, answeringProc, 0);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(GetParent(page), dialog);
+        HWND pageButton = GetDlgItem(page, IDC_SWITCH);
+        HWND pageCheck = GetDlgItem(page, IDC_PAGE_CHECK);
+        device::Automation a(*device::WindowSystem::current());
+        EXPECT_EQ(a.activePage(dialog), page);
+        EXPECT_EQ(a.findControl(dialog, IDC_SWITCH), pageButton);
+        EXPECT_EQ(a.findControl(dialog, IDCANCEL), GetDlgItem(dialog, IDCANCEL));
+        // The page's controls follow the dialog's own in the Tab order, then it wraps around.
+        const HWND order[] = {GetDlgItem(dialog, IDC_RADIO_B), pageButton, pageCheck,
+                              GetDlgItem(dialog, IDC_SWITCH)};
+        HWND at = GetDlgItem(dialog, IDC_RADIO_A);
+        for (HWND expected : order) {
+            at = GetNextDlgTabItem(dialog, at, FALSE);
+            EXPECT_EQ(at, expected);
+        }
+        EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, IDC_SWITCH), TRUE), pageCheck);
+        DestroyWindow(dialog);
+        EXPECT_FALSE(IsWindow(page));
+    });
+}
+
+INT_PTR focusingProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        SetFocus(GetDlgItem(dialog, IDC_TEXT));
+        return FALSE; // the procedure chose the focus itself
+    }
+    return FALSE;
+}
+
+TEST_F(DialogTest, InitDialogFalseKeepsTheFocusTheProcedureChose) {
+    runInProcess([&] {
+        registerTextClass();
+        HWND dialog =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, focusingProc, 0);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_TEXT);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        DestroyWindow(dialog);
+    });
+}
+
+TEST_F(DialogTest, QuitRequestEndsTheModalLoopAndStaysForTheProgram) {
+    runInProcess([&] {
+        registerTextClass();
+        PostQuitMessage(5);
+        EXPECT_EQ(DialogBoxIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, probeProc, 0), 0);
+        EXPECT_FALSE(GetForegroundWindow());
+        MSG msg;
+        EXPECT_FALSE(GetMessageW(&msg, HWND{}, 0, 0));
+        EXPECT_EQ(msg.message, WM_QUIT);
+        EXPECT_EQ(msg.wParam, 5u);
     });
 }
 

@@ -245,6 +245,7 @@ LRESULT subclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(WindowTest, SubclassingReplacesTheProcedure) {
+    g_subclassed = 0;
     runInProcess([&] {
         window_test::registerLoggingClass();
         HWND w = plainWindow("w", WS_POPUP);
