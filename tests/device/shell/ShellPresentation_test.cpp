@@ -165,7 +165,7 @@ TEST_F(ShellPresentationTest, MenuBarTapReachesTheDialogAndTitleBarOkEndsIt) {
     // The bar handed the foreground back to its dialog.
     EXPECT_EQ(automation().foreground(), dialog);
 
-    automation().titleBarOk(dialog);
+    EXPECT_TRUE(automation().titleBarOk(dialog));
     EXPECT_EQ(finish(pid), 42);
     EXPECT_FALSE(automation().snapshot(bar).exists);
 }
