@@ -21,9 +21,9 @@ int shellMain() {
     }
     WindowSystem& ws = *WindowSystem::current();
     int height = ShellMetrics::menuBarHeight(ws);
-    HWND bar =
-        CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, Taskbar::kClassName, u"", WS_POPUP, 0, 0,
-                        WindowSystem::kPanelWidth, height, HWND{}, HMENU{}, HINSTANCE{}, nullptr);
+    HWND bar = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, Taskbar::kClassName, u"",
+                               WS_POPUP | WS_DISABLED, 0, 0, WindowSystem::kPanelWidth, height,
+                               HWND{}, HMENU{}, HINSTANCE{}, nullptr);
     if (!bar)
         return 1;
     ShowWindow(bar, SW_SHOWNA);

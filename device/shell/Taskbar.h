@@ -1,8 +1,8 @@
 #pragma once
 
 // The taskbar: a top-level window of class HHTaskbar across the top of the panel, as high as
-// the menu bar (MenuBarHeight), owned by the shell's own process. It is topmost and never takes
-// the activation when it appears; until the panel draws it, it is a plain strip.
+// the menu bar (MenuBarHeight), owned by the shell's own process. It is topmost and disabled, so
+// that it never takes the activation or a tap; until the panel draws it, it is a plain strip.
 
 #include <cstdint>
 
