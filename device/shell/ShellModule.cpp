@@ -20,8 +20,12 @@ BuiltinModule shellModule() {
         exportOf("SHFileOperationW", &SHFileOperationW),
         exportOf("SHFileOperation", &SHFileOperationW),
         exportOf("SHInitDialog", &SHInitDialog),
+        exportOf("SHCreateMenuBar", &SHCreateMenuBar),
         exportOf("SHFindMenuBar", &SHFindMenuBar),
+        exportOf("SHFullScreen", &SHFullScreen),
+        exportOf("SHSipPreference", &SHSipPreference),
         exportOf("SHGetSpecialFolderPath", &SHGetSpecialFolderPath),
+        exportOf("SHGetSpecialFolderPathW", &SHGetSpecialFolderPath),
     };
     return module;
 }
