@@ -132,6 +132,9 @@
 #define UDS_HORZ 0x0040L
 #define UDS_NOTHOUSANDS 0x0080L
 
+#define TCS_BOTTOM 0x0002L
+#define TCS_MULTILINE 0x0200L
+
 #define IDOK 1
 #define IDCANCEL 2
 #define IDABORT 3

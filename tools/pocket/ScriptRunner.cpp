@@ -3,9 +3,14 @@
 #include <thread>
 
 #include "device/controls/ComboBox.h"
+#include "device/controls/CommandBar.h"
 #include "device/controls/ListBox.h"
+#include "device/controls/TabControl.h"
+#include "device/controls/UpDown.h"
 #include "device/core/Device.h"
 #include "device/core/Text.h"
+#include "device/display/PanelPng.h"
+#include "device/display/PowerManager.h"
 #include "device/kernel/Kernel.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
@@ -124,10 +129,7 @@ std::string ScriptRunner::runStep(const Step& step) {
         auto s = m_automation.snapshot(target);
         if (!s.visible)
             return "control " + std::to_string(step.id) + " not visible";
-        int height = s.rect.bottom - s.rect.top;
-        POINT point{(s.rect.left + s.rect.right) / 2,
-                    step.up ? s.rect.top + height / 4 : s.rect.top + height * 3 / 4};
-        m_automation.tap(point);
+        m_automation.tap(device::UpDown::tapPoint(s.rect, step.up));
         return {};
     }
     case StepKind::Type: {
@@ -152,11 +154,27 @@ std::string ScriptRunner::runStep(const Step& step) {
     case StepKind::Select:
         return selectEntry(step.id, step.text);
     case StepKind::Tab:
-    case StepKind::Cancel:
-    case StepKind::Shot:
+        return tapTab(step.text);
+    case StepKind::Cancel: {
+        HWND window = foreground(why);
+        if (!window)
+            return why;
+        auto point = device::CommandBar::cancelPoint(m_device.windows(), window);
+        if (!point)
+            return "no Cancel in the command bar of " + inQuotes(m_automation.text(window));
+        m_automation.tap(*point);
+        return {};
+    }
+    case StepKind::Shot: {
+        std::string error;
+        if (!device::writePanelPng(step.file, error))
+            return "no way to write " + step.file + ": " + error;
+        return {};
+    }
     case StepKind::Suspend:
+        return m_device.power().suspend() ? std::string() : "the device suspended already";
     case StepKind::Resume:
-        return "a step this device cannot do yet";
+        return m_device.power().resume() ? std::string() : "the device not suspended";
     case StepKind::Sleep:
         break;
     }
@@ -256,6 +274,22 @@ std::string ScriptRunner::selectEntry(int id, const std::u16string& entry) {
     if (chosen)
         return {};
     return "entries " + quotedList(*m_automation.snapshot(target).items);
+}
+
+std::string ScriptRunner::tapTab(const std::u16string& caption) {
+    std::string why;
+    HWND window = foreground(why);
+    if (!window)
+        return why;
+    auto& windows = m_device.windows();
+    HWND tabs = device::TabControl::find(windows, window);
+    if (!tabs)
+        return "no tabs in " + inQuotes(m_automation.text(window));
+    auto point = device::TabControl::tabPoint(windows, tabs, caption);
+    if (!point)
+        return "no tab " + inQuotes(caption);
+    m_automation.tap(*point);
+    return {};
 }
 
 std::string ScriptRunner::pressKey(const std::u16string& name) {

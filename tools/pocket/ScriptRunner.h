@@ -35,6 +35,7 @@ private:
     std::string expectMessage(const std::u16string& text);
     std::string pressKey(const std::u16string& name);
     std::string selectEntry(int id, const std::u16string& entry);
+    std::string tapTab(const std::u16string& caption);
 
     // The foreground window, or empty with what is found instead in `why`.
     HWND foreground(std::string& why);

@@ -7,3 +7,5 @@
 #define IDC_LOCKED 1005
 #define IDC_LIST 1006
 #define IDC_COMBO 1007
+#define IDC_SPIN 1008
+#define IDC_TABS 1009

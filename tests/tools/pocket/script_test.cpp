@@ -50,6 +50,15 @@ TEST_F(PocketScript, StepsDriveTheDialogToItsEnd) {
          "ok\n",
          "exited 11\n"},
         {"cancel by key", "wait \"Probe\"\nkey ESC\n", "exited 20\n"},
+        // The default range runs from 100 down to 0: down raises the position.
+        {"spin and tabs",
+         "wait \"Probe\"\n"
+         "spin 1008 down\nexpect text 1001 \"pos 1\"\n"
+         "spin 1008 down\nexpect text 1001 \"pos 2\"\n"
+         "spin 1008 up\nexpect text 1001 \"pos 1\"\n"
+         "tab \"Second\"\nexpect text 1001 \"tab 1\"\n"
+         "key ESC\n",
+         "exited 20\n"},
         {"lists",
          "wait \"Probe\"\n"
          "expect items 1006 \"Apple\" \"banana\" \"pear\"\n"
@@ -97,6 +106,10 @@ TEST_F(PocketScript, FailingStepNamesItsLineAndWhatItFound) {
          "combo box\n"},
         {"wait \"Probe\"\nexpect items 1007\n",
          "pocket: script line 2: expect items 1007: found \"One\" \"Two\" \"Three\"\n"},
+        {"wait \"Probe\"\ntab \"Third\"\n",
+         "pocket: script line 2: tab \"Third\": found no tab \"Third\"\n"},
+        {"wait \"Probe\"\ncancel\n",
+         "pocket: script line 2: cancel: found no Cancel in the command bar of \"Probe\"\n"},
         {"wait \"Probe\"\nexpect checked 1001\n",
          "pocket: script line 2: expect checked 1001: found not a check box or radio button\n"},
         {"wait \"Probe\"\nok\nexpect text 1001 \"x\"\n",
@@ -110,6 +123,17 @@ TEST_F(PocketScript, FailingStepNamesItsLineAndWhatItFound) {
         EXPECT_EQ(r.out, "script failed\n");
         EXPECT_EQ(r.err, c.err);
     }
+}
+
+TEST_F(PocketScript, ShotAndPowerSteps) {
+    auto png = pocket.dir() / "step.png";
+    auto r = runScript("wait \"Probe\"\nshot " + png.string() + "\nsuspend\nresume\nkey ESC\n");
+    EXPECT_EQ(r.out, "exited 20\n") << r.err;
+    EXPECT_TRUE(std::filesystem::exists(png));
+
+    r = runScript("wait \"Probe\"\nresume\n");
+    EXPECT_EQ(r.out, "script failed\n");
+    EXPECT_EQ(r.err, "pocket: script line 2: resume: found the device not suspended\n");
 }
 
 TEST_F(PocketScript, WaitGivesUpWhenTheTimeOutExpires) {
