@@ -27,7 +27,7 @@ function(pocket_add_module name)
       COMMAND ${POCKET_WINDRES} --preprocessor=cpp
               --preprocessor-arg=-MD --preprocessor-arg=-MF --preprocessor-arg=${res}.d
               --preprocessor-arg=-MT --preprocessor-arg=${res}
-              -I ${rc_dir} -I ${PROJECT_SOURCE_DIR}
+              -D RC_INVOKED -I ${rc_dir} -I ${PROJECT_SOURCE_DIR}
               -O res -i ${rc_abs} -o ${res}
       DEPENDS ${rc_abs}
       DEPFILE ${res}.d

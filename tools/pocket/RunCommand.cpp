@@ -1,11 +1,17 @@
 #include "tools/pocket/RunCommand.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "device/core/Text.h"
 #include "device/kernel/Kernel.h"
 #include "platform/errors.h"
+#include "tools/pocket/Script.h"
+#include "tools/pocket/ScriptRunner.h"
 
 namespace pocket {
 
@@ -21,10 +27,22 @@ std::u16string programPath(const std::u16string& program) {
 }
 
 int run(const GlobalOptions& global, const RunOptions& options) {
-    if (options.script)
-        throw CommandError(kExitUsage, "run --script: automation scripts are not available yet");
     if (options.timeoutSeconds < 0)
         throw CommandError(kExitUsage, "--timeout must not be negative");
+    std::vector<Step> steps;
+    if (options.script) {
+        std::ifstream in(*options.script, std::ios::binary);
+        if (!in)
+            throw CommandError(kExitUsage,
+                               "cannot read " + *options.script + ": " + std::strerror(errno));
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto parsed = parseScript(text);
+        if (parsed.error)
+            throw CommandError(kExitUsage, *options.script + ":" +
+                                               std::to_string(parsed.error->line) + ": " +
+                                               parsed.error->message);
+        steps = std::move(parsed.steps);
+    }
 
     std::u16string program;
     if (!device::tryToUtf16(options.program, program) || program.empty())
@@ -54,7 +72,28 @@ int run(const GlobalOptions& global, const RunOptions& options) {
         throw CommandError(kExitUsage, device::toUtf8(path) + ": " + why);
     }
 
-    auto timeout = std::chrono::milliseconds(std::int64_t(options.timeoutSeconds * 1000));
+    using Clock = ScriptRunner::Clock;
+    auto deadline =
+        options.timeoutSeconds == 0
+            ? Clock::time_point::max()
+            : Clock::now() + std::chrono::milliseconds(std::int64_t(options.timeoutSeconds * 1000));
+    if (options.script) {
+        ScriptRunner runner(session.device(), pid, deadline);
+        if (auto failure = runner.run(steps)) {
+            kernel.stopProcess(pid);
+            std::fprintf(stderr, "pocket: script %s\n", failure->c_str());
+            std::printf("script failed\n");
+            return kExitFailed;
+        }
+    }
+
+    // What is left of the time-out after the script; 0 asks the kernel to wait forever.
+    std::chrono::milliseconds timeout(0);
+    if (deadline != Clock::time_point::max()) {
+        timeout = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (timeout.count() <= 0)
+            timeout = std::chrono::milliseconds(1);
+    }
     std::int32_t exitCode = 0;
     switch (kernel.waitProcess(pid, timeout, exitCode)) {
     case device::ProcessWait::Exited:

@@ -1,0 +1,258 @@
+#include "tools/pocket/ScriptRunner.h"
+
+#include <thread>
+
+#include "device/core/Device.h"
+#include "device/core/Text.h"
+#include "device/kernel/Kernel.h"
+#include "device/window/DialogManager.h"
+#include "device/window/WindowSystem.h"
+
+namespace pocket {
+
+namespace {
+
+constexpr auto kPoll = std::chrono::milliseconds(20);
+
+std::string inQuotes(std::u16string_view text) {
+    return "\"" + device::toUtf8(text) + "\"";
+}
+
+std::string quotedList(const std::vector<std::u16string>& items) {
+    if (items.empty())
+        return "no entries";
+    std::string out;
+    for (const auto& item : items) {
+        if (!out.empty())
+            out += ' ';
+        out += inQuotes(item);
+    }
+    return out;
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(device::Device& device, std::uint32_t pid, Clock::time_point deadline)
+    : m_device(device), m_automation(device.windows()), m_pid(pid), m_resets(device.resetCount()),
+      m_deadline(deadline) {}
+
+std::chrono::milliseconds ScriptRunner::remaining() const {
+    if (m_deadline == Clock::time_point::max())
+        return std::chrono::hours(24 * 365);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
+    return left.count() > 0 ? left : std::chrono::milliseconds(0);
+}
+
+std::string ScriptRunner::programEnded() {
+    if (m_device.resetCount() != m_resets)
+        return "the device has soft-reset";
+    std::int32_t code = 0;
+    auto wait = m_device.kernel().waitProcess(m_pid, std::chrono::milliseconds(1), code);
+    if (wait == device::ProcessWait::SoftReset)
+        return "the device has soft-reset";
+    if (wait == device::ProcessWait::Exited)
+        return "the program has ended (exited " + std::to_string(code) + ")";
+    return {};
+}
+
+std::optional<std::string> ScriptRunner::run(const std::vector<Step>& steps) {
+    for (const auto& step : steps) {
+        std::string found = runStep(step);
+        if (!found.empty())
+            return "line " + std::to_string(step.line) + ": " + step.source + ": found " + found;
+    }
+    return std::nullopt;
+}
+
+HWND ScriptRunner::foreground(std::string& why) {
+    HWND window = m_automation.foreground();
+    if (!window) {
+        why = programEnded();
+        if (why.empty())
+            why = "no window in front";
+    }
+    return window;
+}
+
+HWND ScriptRunner::control(int id, std::string& why) {
+    HWND window = foreground(why);
+    if (!window)
+        return {};
+    HWND found = m_automation.findControl(window, id);
+    if (!found)
+        why = "no control " + std::to_string(id) + " in " + inQuotes(m_automation.text(window));
+    return found;
+}
+
+std::string ScriptRunner::runStep(const Step& step) {
+    if (step.kind == StepKind::Sleep) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds));
+        return {};
+    }
+    if (auto ended = programEnded(); !ended.empty())
+        return ended;
+    if (!m_automation.waitIdle(remaining()))
+        return "the program still busy when the time-out expired";
+
+    std::string why;
+    switch (step.kind) {
+    case StepKind::Wait:
+        return waitCaption(step.text);
+    case StepKind::ExpectText:
+    case StepKind::ExpectEnabled:
+    case StepKind::ExpectDisabled:
+    case StepKind::ExpectChecked:
+    case StepKind::ExpectUnchecked:
+    case StepKind::ExpectFocus:
+    case StepKind::ExpectItems:
+        return expectState(step);
+    case StepKind::ExpectMessage:
+        return expectMessage(step.text);
+    case StepKind::Tap: {
+        HWND target = control(step.id, why);
+        if (!target)
+            return why;
+        return m_automation.tap(target) ? std::string()
+                                        : "control " + std::to_string(step.id) + " not visible";
+    }
+    case StepKind::Spin: {
+        HWND target = control(step.id, why);
+        if (!target)
+            return why;
+        auto s = m_automation.snapshot(target);
+        if (!s.visible)
+            return "control " + std::to_string(step.id) + " not visible";
+        int height = s.rect.bottom - s.rect.top;
+        POINT point{(s.rect.left + s.rect.right) / 2,
+                    step.up ? s.rect.top + height / 4 : s.rect.top + height * 3 / 4};
+        m_automation.tap(point);
+        return {};
+    }
+    case StepKind::Type: {
+        HWND target = control(step.id, why);
+        if (!target)
+            return why;
+        if (!m_automation.focusAndSelectAll(target, remaining()))
+            return "control " + std::to_string(step.id) + " could not take the focus";
+        m_automation.type(step.text);
+        return {};
+    }
+    case StepKind::Key:
+        return pressKey(step.text);
+    case StepKind::Ok: {
+        HWND window = foreground(why);
+        if (!window)
+            return why;
+        m_automation.titleBarOk(window);
+        return {};
+    }
+    case StepKind::Select:
+    case StepKind::Tab:
+    case StepKind::Cancel:
+    case StepKind::Shot:
+    case StepKind::Suspend:
+    case StepKind::Resume:
+        return "a step this device cannot do yet";
+    case StepKind::Sleep:
+        break;
+    }
+    return {};
+}
+
+std::string ScriptRunner::waitCaption(const std::u16string& caption) {
+    std::string last;
+    while (true) {
+        HWND window = m_automation.foreground();
+        if (window) {
+            auto s = m_automation.snapshot(window);
+            if (!s.messageBox && s.text == caption)
+                return {};
+            last = s.messageBox ? "a message box in front"
+                                : "window " + inQuotes(s.text) + " in front";
+        } else {
+            last = programEnded();
+            if (!last.empty())
+                return last;
+            last = "no window in front";
+        }
+        if (remaining().count() == 0)
+            return last;
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(kPoll, remaining()));
+        m_automation.waitIdle(remaining());
+    }
+}
+
+std::string ScriptRunner::expectState(const Step& step) {
+    std::string why;
+    HWND target = control(step.id, why);
+    if (!target)
+        return why;
+    auto s = m_automation.snapshot(target);
+    switch (step.kind) {
+    case StepKind::ExpectText:
+        return s.text == step.text ? std::string() : inQuotes(s.text);
+    case StepKind::ExpectEnabled:
+        return s.enabled ? std::string() : "disabled";
+    case StepKind::ExpectDisabled:
+        return s.enabled ? "enabled" : std::string();
+    case StepKind::ExpectChecked:
+    case StepKind::ExpectUnchecked: {
+        if (!s.checkState)
+            return "not a check box or radio button";
+        int want = step.kind == StepKind::ExpectChecked ? 1 : 0;
+        if (*s.checkState == want)
+            return {};
+        static const char* kNames[] = {"unchecked", "checked", "indeterminate"};
+        return *s.checkState >= 0 && *s.checkState <= 2 ? kNames[*s.checkState]
+                                                        : "state " + std::to_string(*s.checkState);
+    }
+    case StepKind::ExpectFocus:
+        return s.focused ? std::string() : "the focus elsewhere";
+    case StepKind::ExpectItems:
+        if (!s.items)
+            return "not a list box or combo box";
+        return *s.items == step.items ? std::string() : quotedList(*s.items);
+    default:
+        return {};
+    }
+}
+
+std::string ScriptRunner::expectMessage(const std::u16string& text) {
+    std::string why;
+    HWND window = foreground(why);
+    if (!window)
+        return why;
+    auto s = m_automation.snapshot(window);
+    if (!s.messageBox)
+        return "window " + inQuotes(s.text) + " in front, no message box";
+    HWND body = m_automation.findControl(window, device::DialogManager::kMessageBoxTextId);
+    std::u16string shown = body ? m_automation.text(body) : std::u16string();
+    if (shown != text)
+        return "message " + inQuotes(shown);
+    HWND ok = m_automation.findControl(window, IDOK);
+    if (!ok || !m_automation.tap(ok))
+        return "a message box without its OK button";
+    return {};
+}
+
+std::string ScriptRunner::pressKey(const std::u16string& name) {
+    struct Named {
+        const char16_t* name;
+        WPARAM vk;
+        char16_t character;
+    };
+    static constexpr Named kKeys[] = {{u"ENTER", VK_RETURN, u'\r'}, {u"ESC", VK_ESCAPE, 0x1B},
+                                      {u"TAB", VK_TAB, u'\t'},      {u"UP", VK_UP, 0},
+                                      {u"DOWN", VK_DOWN, 0},        {u"LEFT", VK_LEFT, 0},
+                                      {u"RIGHT", VK_RIGHT, 0},      {u"SPACE", VK_SPACE, u' '}};
+    for (const auto& k : kKeys) {
+        if (name == k.name) {
+            m_automation.key(k.vk, k.character);
+            return {};
+        }
+    }
+    m_automation.key(device::Automation::virtualKeyFor(name[0]), name[0]);
+    return {};
+}
+
+} // namespace pocket
