@@ -164,8 +164,11 @@ bool Automation::focusAndSelectAll(HWND control, std::chrono::milliseconds timeo
     return m_windows.waitIdle(timeout);
 }
 
-void Automation::titleBarOk(HWND window) {
-    m_windows.postMessage(window, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+bool Automation::titleBarOk(HWND window) {
+    WindowSnapshot s = snapshot(window);
+    if (!s.exists || !(s.exStyle & WS_EX_CAPTIONOKBTN))
+        return false;
+    return m_windows.postMessage(window, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
 }
 
 } // namespace device

@@ -66,8 +66,9 @@ public:
     // Gives a control the keyboard focus on its own thread and selects all its text, as a user
     // does before typing over it. Returns once the owner thread has done it (or timeout).
     bool focusAndSelectAll(HWND control, std::chrono::milliseconds timeout);
-    // The OK button in the title bar: WM_COMMAND IDOK to the window.
-    void titleBarOk(HWND window);
+    // The OK button in the title bar (WS_EX_CAPTIONOKBTN, or SHInitDialog's SHIDIF_DONEBUTTON):
+    // WM_COMMAND IDOK to the window. False when the window has no such button.
+    bool titleBarOk(HWND window);
 
 private:
     WindowSystem& m_windows;

@@ -137,6 +137,10 @@ HWND DialogManager::create(HINSTANCE instance, const DialogTemplate& t, HWND par
     CreateParams params;
     params.className = t.className.empty() ? std::u16string(kDialogClass) : t.className;
     params.exStyle = t.exStyle;
+    // A dialog that is a control of another (a property page) lends its controls to the
+    // parent's Tab order.
+    if (t.style & DS_CONTROL)
+        params.exStyle |= WS_EX_CONTROLPARENT;
     params.style = (t.style & ~WS_VISIBLE) | WS_CLIPSIBLINGS;
     params.windowName = t.title.c_str();
     params.x = x;

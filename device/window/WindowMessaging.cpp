@@ -324,13 +324,10 @@ void WindowSystem::stylus(POINT p, bool down) {
             return;
     }
     if (down) {
-        // A disabled window (or one inside a disabled window, as the owner of a modal dialog is)
-        // takes no taps.
-        for (Window* w = windowLocked(target); w;
-             w = w->parent ? windowLocked(w->parent) : nullptr) {
-            if (w->style & WS_DISABLED)
-                return;
-        }
+        // A disabled top-level window (the owner of a modal dialog) takes no taps.
+        Window* top = windowLocked(rootLocked(target));
+        if (!top || (top->style & WS_DISABLED))
+            return;
         m_stylusTarget = target;
         HWND root = rootLocked(target);
         if (root != m_foreground) {

@@ -257,6 +257,7 @@ HWND WindowSystem::windowFromPointLocked(POINT p) {
         if (!w || !(w->style & WS_VISIBLE) || !contains(screenRectLocked(*w), p))
             continue;
         // Descend into the topmost visible child under the point, as long as there is one.
+        // Disabled children are passed over: the point then belongs to their parent.
         HWND found = top;
         for (;;) {
             Window* cur = windowLocked(found);
@@ -264,7 +265,8 @@ HWND WindowSystem::windowFromPointLocked(POINT p) {
             if (contains(clientScreenRectLocked(*cur), p)) {
                 for (HWND child : cur->children) {
                     Window* c = windowLocked(child, false);
-                    if (c && (c->style & WS_VISIBLE) && contains(screenRectLocked(*c), p)) {
+                    if (c && (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) &&
+                        contains(screenRectLocked(*c), p)) {
                         next = child;
                         break;
                     }

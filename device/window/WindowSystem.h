@@ -120,7 +120,7 @@ public:
     // Moves a window in the Z order of its siblings: after another sibling, or to HWND_TOP,
     // HWND_BOTTOM, HWND_TOPMOST, HWND_NOTOPMOST.
     void placeLocked(HWND hwnd, HWND insertAfter);
-    // Deepest visible, enabled window at a panel point, or null.
+    // Deepest visible window at a panel point, passing over disabled children; or null.
     HWND windowFromPointLocked(POINT panel);
 
     // --- Windows ---

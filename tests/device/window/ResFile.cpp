@@ -60,4 +60,8 @@ std::vector<std::uint8_t> probeDialogTemplate() {
     return readResource(std::filesystem::path(POCKET_TEST_MODULES) / "dialogprobe.res", 5, 100);
 }
 
+std::vector<std::uint8_t> probePageTemplate() {
+    return readResource(std::filesystem::path(POCKET_TEST_MODULES) / "dialogprobe.res", 5, 101);
+}
+
 } // namespace window_test

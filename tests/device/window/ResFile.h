@@ -14,5 +14,7 @@ std::vector<std::uint8_t> readResource(const std::filesystem::path& resFile, int
 
 // The probe dialog's template (dialog 100 of tests/modules/dialogprobe).
 std::vector<std::uint8_t> probeDialogTemplate();
+// Its property page (dialog 101).
+std::vector<std::uint8_t> probePageTemplate();
 
 } // namespace window_test

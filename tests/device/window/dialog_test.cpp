@@ -2,12 +2,16 @@
 // modal dialogs driven by taps and keys, keyboard navigation, message boxes, stopped processes.
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "device/files/FileSystem.h"
 #include "device/kernel/Kernel.h"
 #include "device/window/DialogManager.h"
 #include "device/window/DialogTemplate.h"
@@ -278,7 +282,7 @@ TEST_F(DialogTest, KeysAndTheTitleBarEndTheDialog) {
          IDCANCEL},
         {"tap Switch!", [](device::Automation& a, HWND d) { a.tap(a.findControl(d, IDC_SWITCH)); },
          IDC_SWITCH},
-        {"title bar OK", [](device::Automation& a, HWND d) { a.titleBarOk(d); }, IDOK},
+        {"title bar OK", [](device::Automation& a, HWND d) { EXPECT_TRUE(a.titleBarOk(d)); }, IDOK},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -289,6 +293,120 @@ TEST_F(DialogTest, KeysAndTheTitleBarEndTheDialog) {
         c.act(a, dialog);
         EXPECT_EQ(finish(pid), c.result);
     }
+}
+
+INT_PTR answeringProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_APP) {
+        // The answer goes through DWLP_MSGRESULT; the procedure's own result only says "handled".
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, static_cast<LONG_PTR>(wParam) + 1);
+        return TRUE;
+    }
+    if (msg == WM_APP + 1) {
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 99);
+        return FALSE; // not handled: the default procedure's answer counts
+    }
+    return msg == WM_INITDIALOG;
+}
+
+TEST_F(DialogTest, DialogLongsAndNextControl) {
+    runInProcess([&] {
+        registerTextClass();
+        HWND dialog =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, answeringProc, 0);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(SendMessageW(dialog, WM_APP, 41, 0), 42);
+        EXPECT_EQ(SendMessageW(dialog, WM_APP + 1, 0, 0), 0);
+        EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_DLGPROC),
+                  reinterpret_cast<LONG_PTR>(answeringProc));
+        EXPECT_EQ(SetWindowLongPtrW(dialog, DWLP_USER, 5), 0);
+        EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_USER), 5);
+        EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0),
+                  LRESULT(MAKELONG(IDC_SWITCH, DC_HASDEFID)));
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_SWITCH));
+        // WM_NEXTDLGCTL: next, previous, or a given control.
+        SendMessageW(dialog, WM_NEXTDLGCTL, 0, FALSE);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDCANCEL);
+        SendMessageW(dialog, WM_NEXTDLGCTL, 1, FALSE);
+        SendMessageW(dialog, WM_NEXTDLGCTL, 1, FALSE);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_RADIO_B); // wrapped backwards
+        SendMessageW(dialog, WM_NEXTDLGCTL, GetDlgItem(dialog, IDC_TEXT).value, TRUE);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_TEXT);
+        // The dialog calls on controls by id.
+        EXPECT_TRUE(SetDlgItemTextW(dialog, IDC_SWITCH, u"yqVGA!"));
+        WCHAR text[32];
+        EXPECT_EQ(GetDlgItemTextW(dialog, IDC_SWITCH, text, 32), 6u);
+        EXPECT_EQ(std::u16string(text), u"yqVGA!");
+        EXPECT_TRUE(CheckDlgButton(dialog, IDC_CHECK, BST_INDETERMINATE));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, IDC_CHECK), BST_INDETERMINATE);
+        EXPECT_FALSE(GetDlgItem(dialog, 4242));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_CONTROL_ID_NOT_FOUND));
+        EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_CHECK, BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+        DestroyWindow(dialog);
+    });
+}
+
+TEST_F(DialogTest, PropertyPageJoinsTheTabOrderAndIsSearchedFirst) {
+    auto pageTemplate = window_test::probePageTemplate();
+    ASSERT_FALSE(pageTemplate.empty());
+    runInProcess([&] {
+        registerTextClass();
+        HWND dialog =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, probeProc, 0);
+        HWND page =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(pageTemplate), dialog, answeringProc, 0);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(GetParent(page), dialog);
+        HWND pageButton = GetDlgItem(page, IDC_SWITCH);
+        HWND pageCheck = GetDlgItem(page, IDC_PAGE_CHECK);
+        device::Automation a(*device::WindowSystem::current());
+        EXPECT_EQ(a.activePage(dialog), page);
+        EXPECT_EQ(a.findControl(dialog, IDC_SWITCH), pageButton);
+        EXPECT_EQ(a.findControl(dialog, IDCANCEL), GetDlgItem(dialog, IDCANCEL));
+        // The page's controls follow the dialog's own in the Tab order, then it wraps around.
+        const HWND order[] = {GetDlgItem(dialog, IDC_RADIO_B), pageButton, pageCheck,
+                              GetDlgItem(dialog, IDC_SWITCH)};
+        HWND at = GetDlgItem(dialog, IDC_RADIO_A);
+        for (HWND expected : order) {
+            at = GetNextDlgTabItem(dialog, at, FALSE);
+            EXPECT_EQ(at, expected);
+        }
+        EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, IDC_SWITCH), TRUE), pageCheck);
+        DestroyWindow(dialog);
+        EXPECT_FALSE(IsWindow(page));
+    });
+}
+
+INT_PTR focusingProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        SetFocus(GetDlgItem(dialog, IDC_TEXT));
+        return FALSE; // the procedure chose the focus itself
+    }
+    return FALSE;
+}
+
+TEST_F(DialogTest, InitDialogFalseKeepsTheFocusTheProcedureChose) {
+    runInProcess([&] {
+        registerTextClass();
+        HWND dialog =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, focusingProc, 0);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_TEXT);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        DestroyWindow(dialog);
+    });
+}
+
+TEST_F(DialogTest, QuitRequestEndsTheModalLoopAndStaysForTheProgram) {
+    runInProcess([&] {
+        registerTextClass();
+        PostQuitMessage(5);
+        EXPECT_EQ(DialogBoxIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, probeProc, 0), 0);
+        EXPECT_FALSE(GetForegroundWindow());
+        MSG msg;
+        EXPECT_FALSE(GetMessageW(&msg, HWND{}, 0, 0));
+        EXPECT_EQ(msg.message, WM_QUIT);
+        EXPECT_EQ(msg.wParam, 5u);
+    });
 }
 
 TEST_F(DialogTest, StoppedProcessEndsItsModalLoop) {
@@ -332,6 +450,32 @@ TEST_F(DialogTest, MessageBoxIsAModalDialogOverItsOwner) {
     ASSERT_TRUE(a.tap(a.findControl(box, IDOK)));
     EXPECT_EQ(finish(pid), IDOK * 100 + 11);
     EXPECT_TRUE(commands().empty());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::uint8_t> readHostFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(DialogTest, ProgramRunsItsDialogResource) {
+    auto image = readHostFile(std::filesystem::path(POCKET_TEST_MODULES) / "dialogprobe.exe");
+    ASSERT_FALSE(image.empty());
+    ASSERT_EQ(dev().files().writeFile(u"\\Windows\\dialogprobe.exe", image), 0u);
+    std::uint32_t pid = 0;
+    std::uint32_t error = dev().kernel().startProcess(u"\\Windows\\dialogprobe.exe", u"", pid);
+    if (error == ERROR_FILE_NOT_FOUND)
+        GTEST_SKIP() << "programs cannot be loaded by this runtime yet";
+    ASSERT_EQ(error, 0u);
+    HWND dialog = waitForForeground(u"Probe");
+    ASSERT_TRUE(dialog);
+    auto a = automation();
+    EXPECT_TRUE(a.snapshot(dialog).exStyle & WS_EX_CAPTIONOKBTN);
+    ASSERT_TRUE(a.tap(a.findControl(dialog, IDCANCEL)));
+    EXPECT_EQ(finish(pid), IDCANCEL);
 }
 
 } // namespace

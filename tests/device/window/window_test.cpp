@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "device/registry/Registry.h"
 #include "platform/win32.h"
 #include "tests/device/window/DialogFixture.h"
 #include "tests/device/window/MessageLog.h"
@@ -244,6 +245,7 @@ LRESULT subclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(WindowTest, SubclassingReplacesTheProcedure) {
+    g_subclassed = 0;
     runInProcess([&] {
         window_test::registerLoggingClass();
         HWND w = plainWindow("w", WS_POPUP);
@@ -257,6 +259,92 @@ TEST_F(WindowTest, SubclassingReplacesTheProcedure) {
         EXPECT_EQ(MessageLog::instance().take().size(), 1u);
         DestroyWindow(w);
     });
+}
+
+} // namespace
+
+namespace {
+
+std::atomic<LPARAM> g_downAt{-1}, g_upAt{-1};
+std::atomic<std::uint32_t> g_tapWindow{0};
+
+LRESULT tapProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_LBUTTONDOWN) {
+        g_downAt = lParam;
+        SetCapture(hwnd);
+    }
+    if (msg == WM_LBUTTONUP) {
+        g_upAt = lParam;
+        ReleaseCapture();
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+struct TapCase {
+    bool hiResAware;
+    POINT down, up;       // panel pixels
+    POINT gotDown, gotUp; // client coordinates of the program
+};
+
+TEST_F(WindowTest, TapsArriveInTheProgramsCoordinates) {
+    // The window is at (10, 20) in the program's pixels, 100 x 50, without a frame. At 192 DPI a
+    // program that is not hi-res aware has every pixel doubled on the panel.
+    const TapCase cases[] = {
+        {true, {15, 27}, {15, 27}, {5, 7}, {5, 7}},
+        {false, {30, 54}, {30, 54}, {5, 7}, {5, 7}},
+        // With the capture, the up outside the window still comes to it, in its coordinates.
+        {true, {15, 27}, {5, 10}, {5, 7}, {-5, -10}},
+    };
+    for (const TapCase& c : cases) {
+        SCOPED_TRACE(c.hiResAware);
+        g_downAt = -1;
+        g_upAt = -1;
+        std::uint32_t pid = start([&] {
+            if (c.hiResAware)
+                window_test::markHiResAware();
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = tapProc;
+            wc.lpszClassName = u"Tap";
+            RegisterClassW(&wc);
+            HWND w = CreateWindowExW(0, u"Tap", u"tap", WS_POPUP | WS_VISIBLE, 10, 20, 100, 50,
+                                     HWND{}, HMENU{}, HINSTANCE{}, nullptr);
+            g_tapWindow = w.value;
+            MSG msg;
+            while (GetMessageW(&msg, HWND{}, 0, 0)) {
+                DispatchMessageW(&msg);
+                if (msg.message == WM_LBUTTONUP)
+                    break;
+            }
+            return 0;
+        });
+        ASSERT_TRUE(waitForForeground(u"tap"));
+        auto a = automation();
+        a.stylusDown(c.down);
+        a.waitIdle(kTimeout);
+        a.stylusUp(c.up);
+        finish(pid);
+        auto point = [](LPARAM l) {
+            return POINT{static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
+        };
+        EXPECT_EQ(point(g_downAt).x, c.gotDown.x);
+        EXPECT_EQ(point(g_downAt).y, c.gotDown.y);
+        EXPECT_EQ(point(g_upAt).x, c.gotUp.x);
+        EXPECT_EQ(point(g_upAt).y, c.gotUp.y);
+    }
+}
+
+TEST_F(WindowTest, SoftResetReadsTheLogicalDpiAgain) {
+    EXPECT_EQ(dev().windows().logicalDpi(), 192);
+    auto& registry = dev().registry();
+    HKEY key;
+    ASSERT_EQ(registry.openKey(HKEY_LOCAL_MACHINE, u"Drivers\\Display\\GPE", key), ERROR_SUCCESS);
+    DWORD dpi = 96;
+    registry.setValue(key, u"LogicalPixelsX", REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                      sizeof dpi);
+    registry.closeKey(key);
+    EXPECT_EQ(dev().windows().logicalDpi(), 192); // read at boot only
+    dev().kernel().softReset();
+    EXPECT_EQ(dev().windows().logicalDpi(), 96);
 }
 
 } // namespace
