@@ -1,6 +1,11 @@
 #include "device/window/SystemClasses.h"
 
-#include "device/window/BasicControls.h"
+#include "device/controls/Button.h"
+#include "device/controls/ComboBox.h"
+#include "device/controls/ComboList.h"
+#include "device/controls/Edit.h"
+#include "device/controls/ListBox.h"
+#include "device/controls/Static.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
 
@@ -8,10 +13,13 @@ namespace device {
 
 void registerSystemClasses(WindowSystem& windows) {
     DialogManager::registerClasses(windows);
-    // Placeholders for the standard controls: a push/check/radio button and a static text,
-    // enough for message boxes and dialog tests. The controls component replaces them by
-    // registering classes of the same names after these lines.
-    registerBasicControls(windows);
+    // The standard controls.
+    windows.registerSystemClass(Button::kClassName, Button::proc);
+    windows.registerSystemClass(Static::kClassName, Static::proc);
+    windows.registerSystemClass(Edit::kClassName, Edit::proc);
+    windows.registerSystemClass(ListBox::kClassName, ListBox::proc, CS_DBLCLKS);
+    windows.registerSystemClass(ComboBox::kClassName, ComboBox::proc, CS_DBLCLKS);
+    windows.registerSystemClass(ComboList::kClassName, ComboList::proc);
 }
 
 } // namespace device

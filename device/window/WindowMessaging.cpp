@@ -310,9 +310,11 @@ LRESULT WindowSystem::dispatchMessage(const MSG& msg) {
 void WindowSystem::stylus(POINT p, bool down) {
     std::unique_lock lock(m_lock);
     HWND target;
+    bool captured = false;
     for (auto& [tid, q] : m_queues) {
         if (q->capture && windowLocked(q->capture, false)) {
             target = q->capture;
+            captured = true;
             break;
         }
     }
@@ -330,7 +332,9 @@ void WindowSystem::stylus(POINT p, bool down) {
             return;
         m_stylusTarget = target;
         HWND root = rootLocked(target);
-        if (root != m_foreground) {
+        // A window holding the capture (a dropped combo box list) takes the tap where it is:
+        // it must not steal the activation from the window it belongs to.
+        if (root != m_foreground && !captured) {
             lock.unlock();
             setForeground(root);
             lock.lock();
