@@ -143,5 +143,9 @@
 
 #define RT_TOOLBAR 241
 #define I_IMAGENONE (-2)
+#define TBSTATE_ENABLED 0x04
+#define TBSTYLE_BUTTON 0x00
+#define TBSTYLE_AUTOSIZE 0x10
+#define NOMENU 0xFFFF
 
 #endif

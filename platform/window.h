@@ -665,38 +665,3 @@ inline LPCWSTR IDI_HAND = MAKEINTRESOURCEW(32513);
 inline LPCWSTR IDI_QUESTION = MAKEINTRESOURCEW(32514);
 inline LPCWSTR IDI_EXCLAMATION = MAKEINTRESOURCEW(32515);
 inline LPCWSTR IDI_ASTERISK = MAKEINTRESOURCEW(32516);
-
-// --- Shell dialog helpers (aygshell.dll) ---
-
-inline constexpr DWORD SHIDIM_FLAGS = 0x0001;
-inline constexpr DWORD SHIDIF_DONEBUTTON = 0x0001;        // OK button in the title bar
-inline constexpr DWORD SHIDIF_SIZEDLG = 0x0002;           // the screen above the input panel
-inline constexpr DWORD SHIDIF_SIZEDLGFULLSCREEN = 0x0004; // the whole screen below the taskbar
-inline constexpr DWORD SHIDIF_SIPDOWN = 0x0008;           // lowers the input panel
-inline constexpr DWORD SHIDIF_FULLSCREENNOMENUBAR = 0x0010;
-inline constexpr DWORD SHIDIF_EMPTYMENU = 0x0020;
-inline constexpr DWORD SHIDIF_WANTSCROLLBAR = 0x0040;
-
-struct SHINITDLGINFO {
-    DWORD dwMask;
-    HWND hDlg;
-    DWORD dwFlags;
-};
-using PSHINITDLGINFO = SHINITDLGINFO*;
-
-PLATFORM_API BOOL SHInitDialog(PSHINITDLGINFO pshidi);
-// The menu bar that SHCreateMenuBar made for hwnd, or null.
-PLATFORM_API HWND SHFindMenuBar(HWND hwnd);
-
-inline constexpr int CSIDL_PROGRAMS = 0x0002;
-inline constexpr int CSIDL_PERSONAL = 0x0005;
-inline constexpr int CSIDL_STARTUP = 0x0007;
-inline constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
-inline constexpr int CSIDL_FONTS = 0x0014;
-inline constexpr int CSIDL_WINDOWS = 0x0024;
-inline constexpr int CSIDL_PROGRAM_FILES = 0x0026;
-
-// Copies the folder's device path into lpszPath (MAX_PATH characters); FALSE for a folder the
-// device does not have.
-PLATFORM_API BOOL SHGetSpecialFolderPath(HWND hwndOwner, LPWSTR lpszPath, int nFolder,
-                                         BOOL fCreate);

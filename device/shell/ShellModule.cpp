@@ -18,6 +18,13 @@ BuiltinModule shellModule() {
     module.exports = {
         exportOf("SHFileOperationW", &SHFileOperationW),
         exportOf("SHFileOperation", &SHFileOperationW),
+        exportOf("SHInitDialog", &SHInitDialog),
+        exportOf("SHCreateMenuBar", &SHCreateMenuBar),
+        exportOf("SHFindMenuBar", &SHFindMenuBar),
+        exportOf("SHFullScreen", &SHFullScreen),
+        exportOf("SHSipPreference", &SHSipPreference),
+        exportOf("SHGetSpecialFolderPath", &SHGetSpecialFolderPath),
+        exportOf("SHGetSpecialFolderPathW", &SHGetSpecialFolderPath),
     };
     return module;
 }

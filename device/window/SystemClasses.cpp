@@ -3,9 +3,13 @@
 #include "device/controls/Button.h"
 #include "device/controls/ComboBox.h"
 #include "device/controls/ComboList.h"
+#include "device/controls/CommandBar.h"
 #include "device/controls/Edit.h"
 #include "device/controls/ListBox.h"
+#include "device/controls/MenuBar.h"
 #include "device/controls/Static.h"
+#include "device/controls/TabControl.h"
+#include "device/controls/UpDown.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
 
@@ -20,6 +24,11 @@ void registerSystemClasses(WindowSystem& windows) {
     windows.registerSystemClass(ListBox::kClassName, ListBox::proc, CS_DBLCLKS);
     windows.registerSystemClass(ComboBox::kClassName, ComboBox::proc, CS_DBLCLKS);
     windows.registerSystemClass(ComboList::kClassName, ComboList::proc);
+    // The common controls.
+    UpDown::registerClass(windows);
+    TabControl::registerClass(windows);
+    CommandBar::registerClass(windows);
+    MenuBar::registerClass(windows);
 }
 
 } // namespace device

@@ -178,6 +178,19 @@ public:
     // false when the timeout passes first.
     bool waitIdle(std::chrono::milliseconds timeout);
 
+    // --- The shell's presentation (locked) ---
+
+    // What programs asked of the shell through aygshell.dll, for the taskbar and the panel to
+    // honour: per window the SHFS_* bits of its last SHFullScreen call, and the input panel.
+    // The shell reads the menu bar height once per boot (0: not read yet).
+    struct ShellPresentation {
+        std::unordered_map<std::uint32_t, DWORD> fullScreen; // window handle -> SHFS_* bits
+        bool sipUp = false;
+        int menuBarHeight = 0;         // panel pixels
+        std::uint64_t menuBarBoot = 0; // Device::resetCount() when it was read
+    };
+    ShellPresentation& shellLocked() { return m_shell; }
+
     // --- Lifetime ---
 
     // Drops the windows and the queue of an ending thread or process without calling their
@@ -222,6 +235,7 @@ private:
     std::unordered_map<std::uint32_t, std::unique_ptr<ThreadQueue>> m_queues;
     HWND m_foreground;
     HWND m_stylusTarget; // the window that got the stylus down, for the up
+    ShellPresentation m_shell;
 };
 
 } // namespace device
