@@ -4,6 +4,7 @@
 
 #include "platform/afx/CWinApp.h"
 #include "platform/loader.h"
+#include "platform/shell.h"
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_COMMAND(IDOK, OnOKCommand)
