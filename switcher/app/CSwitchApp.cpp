@@ -14,9 +14,13 @@ BOOL CSwitchApp::InitInstance() {
         commandLine.TrimLeft();
         dlg.m_strCommandLine = commandLine;
     }
+    // The main window pointer goes with the dialog, also when a soft reset unwinds out of it.
+    struct MainWindow {
+        CWinApp& app;
+        ~MainWindow() { app.m_pMainWnd = nullptr; }
+    } mainWindow{*this};
     m_pMainWnd = &dlg;
     dlg.DoModal();
-    m_pMainWnd = nullptr;
     // The program ends when its dialog closes.
     return FALSE;
 }
