@@ -223,6 +223,20 @@ TEST_F(ExchangeTest, TakeStopsAtTheFirstFailedCheck) {
     } cases[] = {
         {u"10", u"1.25", u"20", nullptr, 0, {10, 1.25, 20, u"new", 1, 0}},
         {u" +10 ", u"2", u"0", nullptr, 0, {10, 2.0, 0, u"new", 1, 0}},
+        // Only the first 31 characters are read: what follows them does not count.
+        {u"0000000000000000000000000000000"
+         u"5",
+         u"1.25",
+         u"20",
+         nullptr,
+         0,
+         {0, 1.25, 20, u"new", 1, 0}},
+        {u"1                              x",
+         u"1.25",
+         u"1",
+         nullptr,
+         0,
+         {1, 1.25, 1, u"new", 1, 0}},
         {u"-5",
          u"1.25",
          u"20",
