@@ -158,10 +158,23 @@ void Automation::type(std::u16string_view text) {
         key(virtualKeyFor(c), c);
 }
 
+bool Automation::focusedLocked(HWND control) {
+    Window* w = m_windows.windowLocked(control, false);
+    ThreadQueue* q = w ? m_windows.queueLocked(w->threadId, false) : nullptr;
+    return q && q->focus == control;
+}
+
 bool Automation::focusAndSelectAll(HWND control, std::chrono::milliseconds timeout) {
     if (!m_windows.sendNotifyMessage(control, kWmFocusInternal, 0, 0))
         return false;
-    return m_windows.waitIdle(timeout);
+    // Keys posted from now on go to the control: the owner thread takes them after the focus
+    // request, which selects the text before it returns.
+    std::unique_lock lock(m_windows.lock());
+    return m_windows.changed().wait_for(lock, timeout, [&] {
+        Window* w = m_windows.windowLocked(control, false);
+        ThreadQueue* q = w ? m_windows.queueLocked(w->threadId, false) : nullptr;
+        return !w || (w->style & WS_DISABLED) || (q && q->focus == control);
+    }) && focusedLocked(control);
 }
 
 bool Automation::titleBarOk(HWND window) {

@@ -64,13 +64,16 @@ public:
     // The virtual key for a character ('a' -> 'A', '.' -> VK_OEM_PERIOD ...).
     static WPARAM virtualKeyFor(char16_t c);
     // Gives a control the keyboard focus on its own thread and selects all its text, as a user
-    // does before typing over it. Returns once the owner thread has done it (or timeout).
+    // does before typing over it. Returns once the control has the focus; false when the
+    // control is gone, cannot take the focus, or the timeout passes.
     bool focusAndSelectAll(HWND control, std::chrono::milliseconds timeout);
     // The OK button in the title bar (WS_EX_CAPTIONOKBTN, or SHInitDialog's SHIDIF_DONEBUTTON):
     // WM_COMMAND IDOK to the window. False when the window has no such button.
     bool titleBarOk(HWND window);
 
 private:
+    bool focusedLocked(HWND control);
+
     WindowSystem& m_windows;
 };
 

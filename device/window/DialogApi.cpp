@@ -5,6 +5,7 @@
 
 #include "device/core/Text.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/window/ApiSupport.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"
@@ -25,8 +26,7 @@ using device::WindowSystem;
 namespace {
 
 WindowSystem* windows() {
-    device::stopPoint();
-    return WindowSystem::current();
+    return device::windowsForCall();
 }
 
 std::optional<DialogTemplate> templateFromResource(HINSTANCE instance, LPCWSTR name) {

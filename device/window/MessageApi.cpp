@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/kernel/ThreadStop.h"
+#include "device/window/ApiSupport.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"
 #include "platform/window.h"
@@ -13,8 +14,7 @@ using device::WindowSystem;
 namespace {
 
 WindowSystem* windows() {
-    device::stopPoint();
-    return WindowSystem::current();
+    return device::windowsForCall();
 }
 
 } // namespace

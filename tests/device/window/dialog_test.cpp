@@ -213,6 +213,9 @@ TEST_F(DialogTest, ModalDialogFollowsTapsAndKeys) {
     // WM_INITDIALOG returned TRUE: the first Tab stop has the focus.
     EXPECT_TRUE(focused(dialog, IDC_SWITCH));
     EXPECT_EQ(a.text(control(dialog, IDC_DISABLED)), u"Apply && Reset");
+    // A disabled control cannot be focused for typing; the focus stays where it was.
+    EXPECT_FALSE(a.focusAndSelectAll(control(dialog, IDC_DISABLED), kTimeout));
+    EXPECT_TRUE(focused(dialog, IDC_SWITCH));
 
     struct Step {
         const char* what;
