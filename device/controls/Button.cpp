@@ -137,13 +137,6 @@ LRESULT Button::onSetCheck(HWND hwnd, WPARAM check) {
         changed = s.check != value;
         s.check = value;
     });
-    if (isRadio(t)) {
-        // A checked radio button is where Tab enters its group.
-        DWORD style = Control::style(hwnd);
-        DWORD wanted = value ? style | WS_TABSTOP : style & ~WS_TABSTOP;
-        if (wanted != style)
-            SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wanted));
-    }
     if (changed)
         Control::windows().changed().notify_all();
     return 0;

@@ -77,9 +77,11 @@ LRESULT ComboBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
         return onChar(hwnd, static_cast<char16_t>(wParam));
     case WM_ENABLE:
+    case WM_SHOWWINDOW:
+        // A list must not stay dropped below a combo box that went away or grey.
         if (!wParam)
             closeUp(hwnd, false);
-        return 0;
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
     case CB_ADDSTRING:
         return onAddString(hwnd, lParam);
     case CB_INSERTSTRING:
@@ -583,16 +585,24 @@ LRESULT ComboBox::onInsertString(HWND hwnd, WPARAM index, LPARAM text) {
 
 LRESULT ComboBox::onDeleteString(HWND hwnd, WPARAM index) {
     int i = toIndex(index);
-    return withState(hwnd, CB_ERR, [&](State& s) {
-        if (!s.entries.erase(i))
-            return CB_ERR;
-        if (s.selected == i)
-            s.selected = -1;
-        else if (s.selected > i)
-            --s.selected;
-        s.listTop = std::clamp(s.listTop, 0, std::max(0, s.entries.count() - 1));
-        return LRESULT(s.entries.count());
-    });
+    WindowSystem& ws = Control::windows();
+    std::lock_guard lock(ws.lock());
+    Window* w = ws.windowLocked(hwnd);
+    auto* s = w ? dynamic_cast<State*>(w->state.get()) : nullptr;
+    if (!s || !s->entries.erase(i))
+        return CB_ERR;
+    if (s->selected == i) {
+        s->selected = -1;
+        // A drop-down list shows its selection, and there is none now; an edit field keeps
+        // what it shows.
+        if (!s->hasEdit)
+            w->text.clear();
+    } else if (s->selected > i) {
+        --s->selected;
+    }
+    s->listTop = std::clamp(s->listTop, 0, std::max(0, s->entries.count() - 1));
+    ws.changed().notify_all();
+    return LRESULT(s->entries.count());
 }
 
 LRESULT ComboBox::onResetContent(HWND hwnd) {

@@ -53,8 +53,8 @@ int Control::lineHeight(HWND hwnd) {
     WindowSystem& ws = windows();
     int s = scaleOf(ws, hwnd);
     int x, y;
-    ws.dialogBaseUnits(s, x, y);
-    return y / s;
+    ws.dialogBaseUnits(s, x, y); // in the owner's pixels
+    return y;
 }
 
 int Control::charWidth(HWND hwnd) {
@@ -62,7 +62,7 @@ int Control::charWidth(HWND hwnd) {
     int s = scaleOf(ws, hwnd);
     int x, y;
     ws.dialogBaseUnits(s, x, y);
-    return x / s;
+    return x;
 }
 
 int Control::arrowWidth(HWND hwnd) {

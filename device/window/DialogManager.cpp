@@ -491,9 +491,24 @@ LRESULT DialogManager::defDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         return info && info->defaultId ? LRESULT(MAKELONG(WORD(info->defaultId), DC_HASDEFID)) : 0;
     }
     case DM_SETDEFID: {
-        std::lock_guard lock(ws.lock());
-        if (DialogInfo* info = infoLocked(ws, hwnd))
+        UINT old = 0;
+        {
+            std::lock_guard lock(ws.lock());
+            DialogInfo* info = infoLocked(ws, hwnd);
+            if (!info)
+                return TRUE;
+            old = info->defaultId;
             info->defaultId = static_cast<UINT>(wParam);
+        }
+        // The buttons follow: the old default becomes a plain push button, the new one the
+        // default push button (each only if it is a push button of the other kind).
+        HWND before = old ? GetDlgItem(hwnd, static_cast<int>(old)) : HWND{};
+        HWND after = wParam ? GetDlgItem(hwnd, static_cast<int>(wParam)) : HWND{};
+        if (before && before != after &&
+            (ws.sendMessage(before, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+            ws.sendMessage(before, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        if (after && (ws.sendMessage(after, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
+            ws.sendMessage(after, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
         return TRUE;
     }
     case WM_COMMAND:

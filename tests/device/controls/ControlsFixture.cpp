@@ -63,6 +63,21 @@ void ControlsTest::pump() {
     }
 }
 
+void ControlsTest::record(Note note) {
+    std::lock_guard lock(g_lock);
+    g_notes.push_back(note);
+}
+
+void ControlsTest::pumpDialog(HWND dialog) {
+    MSG msg;
+    while (PeekMessageW(&msg, HWND{}, 0, 0, PM_REMOVE)) {
+        if (IsDialogMessageW(dialog, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 std::vector<Note> ControlsTest::notes() {
     std::lock_guard lock(g_lock);
     std::vector<Note> out;
@@ -109,6 +124,16 @@ void ControlsTest::key(WPARAM vk, char16_t character) {
 void ControlsTest::type(std::u16string_view text) {
     automation().type(text);
     pump();
+}
+
+void ControlsTest::dialogKey(HWND dialog, WPARAM vk, char16_t character) {
+    automation().key(vk, character);
+    pumpDialog(dialog);
+}
+
+void ControlsTest::dialogType(HWND dialog, std::u16string_view text) {
+    automation().type(text);
+    pumpDialog(dialog);
 }
 
 std::u16string ControlsTest::text(HWND window) {

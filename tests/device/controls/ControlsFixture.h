@@ -33,6 +33,10 @@ protected:
     static void pump();
     // The notifications since the last call.
     static std::vector<Note> notes();
+    // Adds one, for a dialog procedure of a test.
+    static void record(Note note);
+    // As pump(), giving the messages to IsDialogMessageW of a modeless dialog first.
+    static void pumpDialog(HWND dialog);
 
     // Input, as the panel gives it, then pump(). Points are in the window's client pixels.
     static void tap(HWND window, int x, int y);
@@ -41,6 +45,9 @@ protected:
     static void stylusUp(HWND window, int x, int y);
     static void key(WPARAM vk, char16_t character = 0);
     static void type(std::u16string_view text);
+    // The same for a modeless dialog: the messages go through IsDialogMessageW.
+    static void dialogKey(HWND dialog, WPARAM vk, char16_t character = 0);
+    static void dialogType(HWND dialog, std::u16string_view text);
     static POINT panelPoint(HWND window, int x, int y);
 
     static std::u16string text(HWND window);

@@ -87,7 +87,6 @@ TEST_F(ButtonTest, SetCheckKeepsWhatTheTypeCanShow) {
 TEST_F(ButtonTest, AnAutoRadioButtonClearsTheRestOfItsGroupOnly) {
     std::vector<LRESULT> checks;
     std::vector<Note> seen;
-    bool tabStops[2] = {};
     runInProcess([&] {
         HWND parent = makeParent();
         HWND a = makeControl(u"Button", u"Original driver", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10,
@@ -110,9 +109,6 @@ TEST_F(ButtonTest, AnAutoRadioButtonClearsTheRestOfItsGroupOnly) {
         for (HWND h : {a, b, hidden, other})
             checks.push_back(SendMessageW(h, BM_GETCHECK, 0, 0));
         seen = notes();
-        // The checked radio button is where Tab enters the group.
-        tabStops[0] = (GetWindowLongW(a, GWL_STYLE) & WS_TABSTOP) != 0;
-        tabStops[1] = (GetWindowLongW(b, GWL_STYLE) & WS_TABSTOP) != 0;
         // BM_SETCHECK alone clears nobody.
         SendMessageW(a, BM_SETCHECK, BST_CHECKED, 0);
         EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -124,8 +120,6 @@ TEST_F(ButtonTest, AnAutoRadioButtonClearsTheRestOfItsGroupOnly) {
     EXPECT_EQ(checks,
               (std::vector<LRESULT>{BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED, BST_CHECKED}));
     EXPECT_EQ(seen, (std::vector<Note>{{1002, BN_CLICKED}}));
-    EXPECT_FALSE(tabStops[0]);
-    EXPECT_TRUE(tabStops[1]);
 }
 
 TEST_F(ButtonTest, LiftingTheStylusOutsideTakesTheClickBack) {

@@ -137,6 +137,12 @@ TEST_F(ComboBoxTest, ListMessagesGiveThePlatformsResults) {
         EXPECT_EQ(std::u16string(buffer), u"gamma");
         SendMessageW(combo, CB_SETCURSEL, 2, 0);
         EXPECT_EQ(text(combo), u"beta") << "a drop-down list's text is its selected entry";
+        SendMessageW(combo, CB_DELETESTRING, 0, 0);
+        EXPECT_EQ(text(combo), u"beta");
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+        SendMessageW(combo, CB_DELETESTRING, 1, 0);
+        EXPECT_EQ(text(combo), u"") << "its selected entry is gone";
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
         EXPECT_EQ(SendMessageW(combo, CB_RESETCONTENT, 0, 0), CB_OKAY);
         EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 0);
         EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
@@ -195,12 +201,18 @@ TEST_F(ComboBoxTest, TheListDropsOnATapAndATapOnAnEntryChoosesIt) {
         key(VK_DOWN); // the last one already
         EXPECT_EQ(notes(), (std::vector<Note>{{1029, CBN_SELENDOK}, {1029, CBN_SELCHANGE}}));
 
-        // CB_SHOWDROPDOWN drops and closes it as the program says.
+        // CB_SHOWDROPDOWN drops and closes it as the program says; hiding the combo box
+        // closes it too.
+        const std::vector<Note> dropAndCancel = {
+            {1029, CBN_DROPDOWN}, {1029, CBN_SELENDCANCEL}, {1029, CBN_CLOSEUP}};
         SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
         SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
-        EXPECT_EQ(notes(),
-                  (std::vector<Note>{
-                      {1029, CBN_DROPDOWN}, {1029, CBN_SELENDCANCEL}, {1029, CBN_CLOSEUP}}));
+        EXPECT_EQ(notes(), dropAndCancel);
+        SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        ShowWindow(combo, SW_HIDE);
+        EXPECT_EQ(notes(), dropAndCancel);
+        EXPECT_FALSE(IsWindowVisible(s.list));
+        EXPECT_EQ(GetCapture(), HWND{}) << "the list let the stylus go";
     });
 }
 
