@@ -71,7 +71,7 @@ PLATFORM_API int CommandBar_AddBitmap(HWND hwndCB, HINSTANCE hInst, int idBitmap
 PLATFORM_API BOOL CommandBar_AddButtons(HWND hwndCB, UINT uNumButtons, LPCTBBUTTON lpButtons) {
     if (!checkBar(hwndCB))
         return FALSE;
-    if (!lpButtons || uNumButtons == 0) {
+    if (!lpButtons || uNumButtons == 0 || uNumButtons > 1024) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -315,7 +315,6 @@ LRESULT onButtonDown(HWND hwnd, LPARAM lParam) {
     auto x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
     bool horizontal = (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & UDS_HORZ) != 0;
     bool up = horizontal ? x >= client.right / 2 : y < client.bottom / 2;
-    SetCapture(hwnd);
     HWND buddy = withState(hwnd, [](UpDownState* s) {
         if (s)
             s->held = true;
@@ -323,7 +322,11 @@ LRESULT onButtonDown(HWND hwnd, LPARAM lParam) {
     });
     if (buddy && isEdit(buddy))
         SetFocus(buddy);
+    // The parent may answer the step with a modal box whose loop sees the stylus lift: the
+    // capture is taken only after the step, and only while the stylus is still down.
     step(hwnd, up);
+    if (withState(hwnd, [](UpDownState* s) { return s && s->held; }))
+        SetCapture(hwnd);
     return 0;
 }
 
@@ -336,7 +339,8 @@ LRESULT onButtonUp(HWND hwnd) {
     });
     if (!held)
         return 0;
-    ReleaseCapture();
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
     sendScroll(hwnd, SB_ENDSCROLL);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "device/controls/Static.h"
 #include "device/controls/TabControl.h"
 #include "device/controls/UpDown.h"
+#include "device/shell/Taskbar.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
 
@@ -29,6 +30,7 @@ void registerSystemClasses(WindowSystem& windows) {
     TabControl::registerClass(windows);
     CommandBar::registerClass(windows);
     MenuBar::registerClass(windows);
+    Taskbar::registerClass(windows);
 }
 
 } // namespace device
