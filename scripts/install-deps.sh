@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libcli11-dev
+  libsqlite3-dev libcli11-dev libpng-dev
   binutils-mingw-w64-i686
   clang-format
 )

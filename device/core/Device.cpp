@@ -10,6 +10,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "device/display/Display.h"
+#include "device/display/PowerManager.h"
 #include "device/files/FileSystem.h"
 #include "device/kernel/Kernel.h"
 #include "device/loader/Loader.h"
@@ -74,6 +76,18 @@ Device& Device::boot(const DeviceConfig& config) {
     device->m_kernel->addHandleRange(FileSystem::kHandleMask, FileSystem::kHandleBase,
                                      [files](std::uint32_t h) { return files->closeHandle(h); });
     device->m_loader = std::make_unique<Loader>(*device);
+    device->m_display =
+        std::make_unique<Display>(*device->m_memory, *device->m_registry, config.options);
+    device->m_power = std::make_unique<PowerManager>(*device->m_kernel, *device->m_display);
+    Display* display = device->m_display.get();
+    PowerManager* power = device->m_power.get();
+    device->m_kernel->addProcessEndHook([display, power](std::uint32_t pid) {
+        display->dcs().processEnded(pid);
+        power->processEnded(pid);
+    });
+    device->m_kernel->addHandleRange(
+        PowerManager::kHandleMask, PowerManager::kHandleBase,
+        [power](std::uint32_t h) { return power->unregister(h, Kernel::currentProcessId()); });
     device->m_windows = std::make_unique<WindowSystem>(*device);
     g_current = device.get();
     return *device.release();
@@ -96,7 +110,14 @@ void Device::powerOff() {
 }
 
 void Device::resetVolatileState() {
-    m_memory->reset();
+    {
+        // The display's memory comes back at once, as the hardware's does; no composition of
+        // the panel sees it missing.
+        auto scanOut = m_display->holdScanOut();
+        m_memory->reset();
+        m_display->powerOn();
+    }
+    m_power->clear();
     // The loader's state is its modules' instances and the images it laid out in memory: a
     // fresh loader has none of them.
     m_loader.reset();
@@ -112,6 +133,8 @@ Device::~Device() {
     if (m_kernel)
         m_kernel->shutdown();
     m_windows.reset();
+    m_power.reset();
+    m_display.reset();
     m_loader.reset();
     m_kernel.reset();
     m_memory.reset();

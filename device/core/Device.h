@@ -18,6 +18,8 @@ class FileSystem;
 class Memory;
 class Kernel;
 class Loader;
+class Display;
+class PowerManager;
 class WindowSystem;
 
 // A failure of the device itself (a folder that cannot be used, a corrupt store), as opposed
@@ -27,8 +29,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The frame buffer the display driver lays out and reports. The panel stays 480 x 640 whatever
+// it is; other geometries let tests reach a program's checks of the driver's answer.
+struct FrameBufferGeometry {
+    std::uint32_t width = 480;   // pixels, 1 to 2048
+    std::uint32_t height = 640;  // lines, 1 to 2048
+    std::uint32_t pitch = 960;   // bytes from one line to the next, a multiple of 16
+    std::uint32_t pixelStep = 2; // bytes from one pixel to the next, as reported
+};
+
 struct DeviceOptions {
     bool resetFails = false; // KernelIoControl(IOCTL_HAL_REBOOT) returns FALSE
+    FrameBufferGeometry frameBuffer;
+    bool rawFrameBufferEscape = true; // false: the driver does not answer GETRAWFRAMEBUFFER
 };
 
 struct DeviceConfig {
@@ -60,6 +73,8 @@ public:
     Memory& memory() { return *m_memory; }
     Kernel& kernel() { return *m_kernel; }
     Loader& loader() { return *m_loader; }
+    Display& display() { return *m_display; }
+    PowerManager& power() { return *m_power; }
     WindowSystem& windows() { return *m_windows; }
 
 private:
@@ -79,6 +94,8 @@ private:
     std::unique_ptr<Memory> m_memory;
     std::unique_ptr<Kernel> m_kernel;
     std::unique_ptr<Loader> m_loader;
+    std::unique_ptr<Display> m_display;
+    std::unique_ptr<PowerManager> m_power;
     std::unique_ptr<WindowSystem> m_windows;
 };
 

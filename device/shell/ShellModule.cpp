@@ -1,6 +1,7 @@
 #include "device/shell/ShellModule.h"
 
 #include "platform/shell.h"
+#include "platform/window.h"
 
 namespace device {
 

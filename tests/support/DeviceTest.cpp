@@ -8,6 +8,17 @@
 
 #include "device/kernel/ThreadStop.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer's tracking of dynamic TLS guesses the bounds of a dlopened module's TLS block
+// from glibc's allocation header, which the address sanitizer's allocator does not write: the
+// guess is garbage, and the leak check at exit crashes or not depending on the heap's layout.
+// Device modules are dlopened and dlclosed all the time, and their TLS roots nothing the leak
+// check needs.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace testing_support {
 
 TempDir::TempDir() {

@@ -90,3 +90,23 @@ TEST_F(AygshellTest, SpecialFolders) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AygshellTest, ShellLibraryExportsTheDialogHelpers) {
+    runInProcess([] {
+        HMODULE shell = LoadLibraryW(u"aygshell.dll");
+        ASSERT_TRUE(shell);
+        FARPROC folder = GetProcAddressW(shell, u"SHGetSpecialFolderPath");
+        ASSERT_TRUE(folder);
+        EXPECT_TRUE(GetProcAddressW(shell, u"SHInitDialog"));
+        EXPECT_TRUE(GetProcAddressW(shell, u"SHFindMenuBar"));
+        WCHAR path[MAX_PATH];
+        EXPECT_TRUE(
+            (CallProc<BOOL(HWND, LPWSTR, int, BOOL)>(folder, HWND{}, path, CSIDL_WINDOWS, FALSE)));
+        EXPECT_EQ(std::u16string(path), u"\\Windows");
+        FreeLibrary(shell);
+    });
+}
+
+} // namespace
