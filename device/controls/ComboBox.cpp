@@ -24,26 +24,6 @@ template <class F> LRESULT withState(HWND hwnd, LRESULT fallback, F f) {
     return r;
 }
 
-int toIndex(WPARAM w) {
-    return static_cast<int>(static_cast<std::intptr_t>(w));
-}
-
-// Entries the dropped list shows at once.
-int visibleEntries(const ComboBox::State& s) {
-    int listHeight = std::max(0, s.droppedHeight - s.fieldHeight);
-    return std::max(1, listHeight / std::max(1, s.itemHeight));
-}
-
-void keepInView(ComboBox::State& s, int index) {
-    if (index < 0)
-        return;
-    int page = visibleEntries(s);
-    if (index < s.listTop)
-        s.listTop = index;
-    else if (index >= s.listTop + page)
-        s.listTop = index - page + 1;
-}
-
 } // namespace
 
 LRESULT ComboBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -73,9 +53,23 @@ LRESULT ComboBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
         return onLButtonDown(hwnd, lParam);
     case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR: {
+        // With an edit field, keys belong to the field (they can arrive here while the focus
+        // passes on to it).
+        HWND edit;
+        withState(hwnd, 0, [&](State& s) {
+            edit = s.edit;
+            return 0;
+        });
+        if (edit)
+            return SendMessageW(edit, msg, wParam, lParam);
+        if (msg == WM_KEYDOWN)
+            return onKeyDown(hwnd, wParam);
+        return msg == WM_CHAR ? onChar(hwnd, static_cast<char16_t>(wParam)) : 0;
+    }
+    case kFieldKeyMessage:
         return onKeyDown(hwnd, wParam);
-    case WM_CHAR:
-        return onChar(hwnd, static_cast<char16_t>(wParam));
     case WM_ENABLE:
     case WM_SHOWWINDOW:
         // A list must not stay dropped below a combo box that went away or grey.
@@ -336,7 +330,7 @@ LRESULT ComboBox::onEditCommand(HWND hwnd, WORD code) {
                 w->text = e->text;
                 // Typing follows the list while it is dropped and leaves it otherwise.
                 s->selected = s->dropped ? s->entries.find(w->text, -1, false) : -1;
-                keepInView(*s, s->selected);
+                s->keepInView(s->selected);
             }
             ws.changed().notify_all();
         }
@@ -432,7 +426,7 @@ void ComboBox::stepTo(HWND hwnd, int index) {
             return;
         changed = s->selected != index;
         s->selected = index;
-        keepInView(*s, index);
+        s->keepInView(index);
         dropped = s->dropped;
         hasEdit = s->hasEdit;
         if (!hasEdit)
@@ -484,11 +478,11 @@ void ComboBox::dropDown(HWND hwnd) {
     }
     withState(hwnd, 0, [&](State& s) {
         s.list = list;
-        int rows = std::min(std::max(1, s.entries.count()), visibleEntries(s));
+        int rows = std::min(std::max(1, s.entries.count()), s.visibleEntries());
         height = rows * s.itemHeight + 2; // and the list's border
         if (s.entries.count() <= rows)
             s.listTop = 0;
-        keepInView(s, s.selected);
+        s.keepInView(s.selected);
         s.dropped = true;
         return 0;
     });
@@ -558,127 +552,6 @@ int ComboBox::entryAt(HWND combo, int y) {
             return LRESULT(-1);
         int index = s.listTop + y / std::max(1, s.itemHeight);
         return LRESULT(s.entries.valid(index) ? index : -1);
-    });
-}
-
-LRESULT ComboBox::onAddString(HWND hwnd, LPARAM text) {
-    std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    return withState(hwnd, CB_ERR, [&](State& s) {
-        int at = s.entries.add(t);
-        if (s.selected >= at)
-            ++s.selected;
-        return LRESULT(at);
-    });
-}
-
-LRESULT ComboBox::onInsertString(HWND hwnd, WPARAM index, LPARAM text) {
-    std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    return withState(hwnd, CB_ERR, [&](State& s) {
-        int at = s.entries.insert(toIndex(index), t);
-        if (at < 0)
-            return CB_ERR;
-        if (s.selected >= at)
-            ++s.selected;
-        return LRESULT(at);
-    });
-}
-
-LRESULT ComboBox::onDeleteString(HWND hwnd, WPARAM index) {
-    int i = toIndex(index);
-    WindowSystem& ws = Control::windows();
-    std::lock_guard lock(ws.lock());
-    Window* w = ws.windowLocked(hwnd);
-    auto* s = w ? dynamic_cast<State*>(w->state.get()) : nullptr;
-    if (!s || !s->entries.erase(i))
-        return CB_ERR;
-    if (s->selected == i) {
-        s->selected = -1;
-        // A drop-down list shows its selection, and there is none now; an edit field keeps
-        // what it shows.
-        if (!s->hasEdit)
-            w->text.clear();
-    } else if (s->selected > i) {
-        --s->selected;
-    }
-    s->listTop = std::clamp(s->listTop, 0, std::max(0, s->entries.count() - 1));
-    ws.changed().notify_all();
-    return LRESULT(s->entries.count());
-}
-
-LRESULT ComboBox::onResetContent(HWND hwnd) {
-    withState(hwnd, 0, [](State& s) {
-        s.entries.clear();
-        s.selected = -1;
-        s.listTop = 0;
-        return 0;
-    });
-    setField(hwnd, u"");
-    return CB_OKAY;
-}
-
-LRESULT ComboBox::onSetCurSel(HWND hwnd, WPARAM index) {
-    int i = toIndex(index);
-    LRESULT r = withState(hwnd, CB_ERR, [&](State& s) {
-        // An index that names no entry (-1 among them) takes the selection away.
-        s.selected = s.entries.valid(i) ? i : -1;
-        keepInView(s, s.selected);
-        return s.selected < 0 ? CB_ERR : LRESULT(s.selected);
-    });
-    showSelection(hwnd);
-    return r;
-}
-
-LRESULT ComboBox::onSelectString(HWND hwnd, WPARAM after, LPARAM text) {
-    std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    LRESULT r = withState(hwnd, CB_ERR, [&](State& s) {
-        int found = s.entries.find(t, toIndex(after), false);
-        if (found < 0)
-            return CB_ERR; // the selection and the field stay as they were
-        s.selected = found;
-        keepInView(s, found);
-        return LRESULT(found);
-    });
-    if (r >= 0)
-        showSelection(hwnd);
-    return r;
-}
-
-LRESULT ComboBox::onFind(HWND hwnd, WPARAM after, LPARAM text, bool exact) {
-    std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    return withState(hwnd, CB_ERR,
-                     [&](State& s) { return LRESULT(s.entries.find(t, toIndex(after), exact)); });
-}
-
-LRESULT ComboBox::onGetLbText(HWND hwnd, WPARAM index, LPARAM buffer) {
-    int i = toIndex(index);
-    auto* out = reinterpret_cast<LPWSTR>(buffer);
-    return withState(hwnd, CB_ERR, [&](State& s) {
-        if (!s.entries.valid(i) || !out)
-            return CB_ERR;
-        // The buffer must hold CB_GETLBTEXTLEN characters and the terminator.
-        const std::u16string& t = s.entries.at(i).text;
-        std::copy(t.begin(), t.end(), out);
-        out[t.size()] = 0;
-        return LRESULT(t.size());
-    });
-}
-
-LRESULT ComboBox::onGetLbTextLen(HWND hwnd, WPARAM index) {
-    int i = toIndex(index);
-    return withState(hwnd, CB_ERR, [&](State& s) {
-        return s.entries.valid(i) ? LRESULT(s.entries.at(i).text.size()) : CB_ERR;
-    });
-}
-
-LRESULT ComboBox::onItemData(HWND hwnd, WPARAM index, LPARAM data, bool set) {
-    int i = toIndex(index);
-    return withState(hwnd, CB_ERR, [&](State& s) {
-        if (!s.entries.valid(i))
-            return CB_ERR;
-        if (!set)
-            return LRESULT(s.entries.at(i).data);
-        s.entries.at(i).data = data;
-        return LRESULT(TRUE);
     });
 }
 

@@ -35,6 +35,9 @@ public:
     static constexpr const char16_t* kClassName = u"ComboBox";
     // The control id of the edit field.
     static constexpr int kEditId = 1001;
+    // Sent by the edit field for the keys that work the list (arrows, F4, Enter, Escape);
+    // wParam: the virtual key. Keys that reach the combo box itself go on to its field.
+    static constexpr UINT kFieldKeyMessage = 0xFFE0;
 
     class State : public WindowState {
     public:
@@ -54,6 +57,22 @@ public:
         int fieldHeight = 21;  // pixels of the field (the window's height)
         int droppedHeight = 0; // pixels of field and dropped list together, as made
         bool focused = false;  // the combo box (or its field) has the focus
+
+        // Entries the dropped list shows at once.
+        int visibleEntries() const {
+            int listHeight = droppedHeight - fieldHeight;
+            return listHeight > itemHeight ? listHeight / itemHeight : 1;
+        }
+        // Scrolls the dropped list so that index is in sight.
+        void keepInView(int index) {
+            if (index < 0)
+                return;
+            int page = visibleEntries();
+            if (index < listTop)
+                listTop = index;
+            else if (index >= listTop + page)
+                listTop = index - page + 1;
+        }
     };
 
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

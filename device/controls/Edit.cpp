@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/controls/ComboBox.h"
 #include "device/controls/Control.h"
 #include "device/core/Text.h"
 #include "device/window/WindowSystem.h"
@@ -12,6 +13,7 @@ namespace {
 
 // Pixels between the edit's border and its first character.
 constexpr int kMargin = 2;
+constexpr WPARAM kVkF4 = 0x73;
 
 template <class F> void withRecord(HWND hwnd, F f) {
     WindowSystem& ws = Control::windows();
@@ -215,11 +217,14 @@ LRESULT Edit::onKeyDown(HWND hwnd, WPARAM vk) {
     case VK_DOWN:
     case VK_RETURN:
     case VK_ESCAPE:
-        // The field of a combo box lets its combo box step through or close the list.
+    case kVkF4:
+        // The field of a combo box lets its combo box step through, drop or close the list.
         if (inCombo(hwnd)) {
-            SendMessageW(GetParent(hwnd), WM_KEYDOWN, vk, 0);
+            SendMessageW(GetParent(hwnd), ComboBox::kFieldKeyMessage, vk, 0);
             return 0;
         }
+        if (vk == kVkF4)
+            return 0;
         if (vk == VK_UP || vk == VK_DOWN)
             moveCaret(hwnd, vk == VK_UP ? VK_LEFT : VK_RIGHT);
         return 0;

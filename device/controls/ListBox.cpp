@@ -101,8 +101,7 @@ LRESULT ListBox::onCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     auto state = std::make_unique<State>(sorted);
     state->itemHeight = std::max(1, Control::lineHeight(hwnd));
     Control::windows().setState(hwnd, std::move(state));
-    LRESULT r = DefWindowProcW(hwnd, WM_NCCREATE, wParam, lParam);
-    return r;
+    return DefWindowProcW(hwnd, WM_NCCREATE, wParam, lParam);
 }
 
 bool ListBox::notifies(HWND hwnd) {
@@ -245,17 +244,20 @@ LRESULT ListBox::onSetTopIndex(HWND hwnd, WPARAM index) {
 
 LRESULT ListBox::onLButtonDown(HWND hwnd, LPARAM lParam) {
     SetFocus(hwnd);
-    SetCapture(hwnd);
     int y = Control::pointY(lParam);
-    int index = -1;
+    bool onEntry = false;
     withState(hwnd, 0, [&](State& s) {
-        s.tracking = true;
-        if (s.entries.count() > 0)
-            index = std::clamp(s.top + std::max(y, 0) / s.itemHeight, 0, s.entries.count() - 1);
-        if (index >= 0)
+        // The empty space below the last entry selects nothing.
+        int index = s.top + std::max(y, 0) / s.itemHeight;
+        onEntry = s.entries.valid(index);
+        if (onEntry) {
             s.selected = index;
+            s.tracking = true;
+        }
         return 0;
     });
+    if (onEntry)
+        SetCapture(hwnd);
     return 0;
 }
 

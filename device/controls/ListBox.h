@@ -5,7 +5,7 @@
 // selection (a tap, the arrow keys) notifies; LB_SETCURSEL and LB_SELECTSTRING do not.
 //
 // Items are one line of the dialog font high (Control::lineHeight: 13 pixels at 96 DPI); a tap
-// selects the item under it, and a tap below the last item selects the last one.
+// selects the item under it; a tap on the empty space below the last one selects nothing.
 
 #include "device/controls/ItemList.h"
 #include "device/window/Window.h"

@@ -161,7 +161,9 @@ void Automation::type(std::u16string_view text) {
 bool Automation::focusedLocked(HWND control) {
     Window* w = m_windows.windowLocked(control, false);
     ThreadQueue* q = w ? m_windows.queueLocked(w->threadId, false) : nullptr;
-    return q && q->focus == control;
+    // A control may hand the focus to a child of its own (a combo box to its edit field).
+    return q && q->focus &&
+           (q->focus == control || m_windows.isDescendantLocked(control, q->focus));
 }
 
 bool Automation::focusAndSelectAll(HWND control, std::chrono::milliseconds timeout) {
@@ -172,8 +174,7 @@ bool Automation::focusAndSelectAll(HWND control, std::chrono::milliseconds timeo
     std::unique_lock lock(m_windows.lock());
     return m_windows.changed().wait_for(lock, timeout, [&] {
         Window* w = m_windows.windowLocked(control, false);
-        ThreadQueue* q = w ? m_windows.queueLocked(w->threadId, false) : nullptr;
-        return !w || (w->style & WS_DISABLED) || (q && q->focus == control);
+        return !w || (w->style & WS_DISABLED) || focusedLocked(control);
     }) && focusedLocked(control);
 }
 

@@ -270,7 +270,9 @@ TEST_F(ComboBoxTest, TypingInTheFieldReportsEditChanges) {
 TEST_F(ComboBoxTest, AutomationChoosesAnEntryByTapsFromAnotherThread) {
     std::atomic<std::uint32_t> comboHandle{0};
     std::atomic<std::uint32_t> parentHandle{0};
-    bool chosen = false, missing = true;
+    std::atomic<std::uint32_t> fieldHandle{0};
+    bool chosen = false, missing = true, focused = false;
+    std::u16string typed;
     std::vector<Note> seen;
     std::thread driver([&] {
         while (!comboHandle.load())
@@ -280,6 +282,13 @@ TEST_F(ComboBoxTest, AutomationChoosesAnEntryByTapsFromAnotherThread) {
         device::Automation(ws).waitIdle(std::chrono::seconds(5));
         chosen = device::ComboBox::chooseByTap(ws, combo, u"upside", std::chrono::seconds(5));
         missing = device::ComboBox::chooseByTap(ws, combo, u"sideways", std::chrono::seconds(5));
+        // Focusing a combo box for typing lands in its field, with the field's text selected.
+        device::Automation a(ws);
+        HWND field{fieldHandle.load()};
+        focused = a.focusAndSelectAll(field, std::chrono::seconds(5));
+        a.type(u"HKCU");
+        a.waitIdle(std::chrono::seconds(5));
+        typed = a.text(field);
         ws.postMessage(HWND{parentHandle.load()}, WM_APP, 0, 0);
     });
     runInProcess([&] {
@@ -289,6 +298,8 @@ TEST_F(ComboBoxTest, AutomationChoosesAnEntryByTapsFromAnotherThread) {
             makeControl(u"ComboBox", nullptr, CBS_DROPDOWNLIST, 34, 46, 95, 60, parent, 1028);
         for (const char16_t* e : kRotations)
             SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e));
+        HWND field = makeControl(u"ComboBox", u"old", CBS_DROPDOWN, 34, 200, 95, 60, parent, 1022);
+        fieldHandle = field.value;
         parentHandle = parent.value;
         comboHandle = combo.value;
         MSG msg;
@@ -298,15 +309,19 @@ TEST_F(ComboBoxTest, AutomationChoosesAnEntryByTapsFromAnotherThread) {
         }
         EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 3);
         seen = notes();
+        std::erase_if(seen, [](const Note& n) { return n.id != 1028; });
     });
     driver.join();
     EXPECT_TRUE(chosen);
     EXPECT_FALSE(missing);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(typed, u"HKCU");
     EXPECT_EQ(seen, (std::vector<Note>{{1028, CBN_SETFOCUS},
                                        {1028, CBN_DROPDOWN},
                                        {1028, CBN_SELENDOK},
                                        {1028, CBN_CLOSEUP},
-                                       {1028, CBN_SELCHANGE}}));
+                                       {1028, CBN_SELCHANGE},
+                                       {1028, CBN_KILLFOCUS}}));
 }
 
 } // namespace

@@ -170,11 +170,10 @@ TEST_F(ListBoxTest, OnlyTheUsersSelectionNotifies) {
         key(VK_DOWN); // already the last: nothing changes, nothing is said
         key(VK_HOME);
         EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
-        // Below the last entry the tap takes the last one.
-        tap(list, 5, 90);
-        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 3);
+        // Below the last entry a tap selects nothing and says nothing.
+        tap(list, 5, 4 * height + 2);
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
         EXPECT_EQ(notes(), (std::vector<Note>{{kId, LBN_SETFOCUS},
-                                              {kId, LBN_SELCHANGE},
                                               {kId, LBN_SELCHANGE},
                                               {kId, LBN_SELCHANGE},
                                               {kId, LBN_SELCHANGE},
