@@ -46,8 +46,7 @@ using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 
 PLATFORM_API DWORD GetFileAttributesW(LPCWSTR lpFileName);
 PLATFORM_API BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes);
-PLATFORM_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
-                            BOOL bFailIfExists);
+PLATFORM_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
 PLATFORM_API BOOL DeleteFileW(LPCWSTR lpFileName);
 PLATFORM_API BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
 PLATFORM_API BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);

@@ -26,8 +26,12 @@ PLATFORM_API FARPROC GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName);
 PLATFORM_API DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 
 // Resource names and types: a string, or a number smuggled in the pointer.
-inline LPCWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPCWSTR>(std::uintptr_t(id)); }
-inline bool IS_INTRESOURCE(LPCWSTR p) { return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0; }
+inline LPCWSTR MAKEINTRESOURCEW(WORD id) {
+    return reinterpret_cast<LPCWSTR>(std::uintptr_t(id));
+}
+inline bool IS_INTRESOURCE(LPCWSTR p) {
+    return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0;
+}
 #define MAKEINTRESOURCE MAKEINTRESOURCEW
 
 #define RT_CURSOR MAKEINTRESOURCEW(1)

@@ -146,11 +146,11 @@ void CString::Format(LPCWSTR format, ...) {
             ++p;
             continue;
         }
-        // Copy the conversion's flags, width and precision into a narrow spec.
-        std::string spec = "%";
+        // Copy the conversion's flags, width and precision into a narrow printf format.
+        std::string conversion = "%";
         ++p;
         while (*p && std::u16string_view(u"-+ #0").find(*p) != std::u16string_view::npos)
-            spec += char(*p++);
+            conversion += char(*p++);
         int width = -1, precision = -1;
         bool hasPrecision = false;
         if (*p == u'*') {
@@ -178,19 +178,19 @@ void CString::Format(LPCWSTR format, ...) {
             ++p;
         }
         if (width >= 0)
-            spec += std::to_string(width);
+            conversion += std::to_string(width);
         if (hasPrecision)
-            spec += "." + std::to_string(precision);
+            conversion += "." + std::to_string(precision);
         char buffer[512];
         switch (*p) {
         case u'd':
         case u'i':
-            std::snprintf(buffer, sizeof buffer, (spec + "d").c_str(), va_arg(args, int));
+            std::snprintf(buffer, sizeof buffer, (conversion + "d").c_str(), va_arg(args, int));
             break;
         case u'u':
         case u'x':
         case u'X':
-            std::snprintf(buffer, sizeof buffer, (spec + char(*p)).c_str(),
+            std::snprintf(buffer, sizeof buffer, (conversion + char(*p)).c_str(),
                           va_arg(args, unsigned int));
             break;
         case u'g':
@@ -198,7 +198,8 @@ void CString::Format(LPCWSTR format, ...) {
         case u'e':
         case u'G':
         case u'E':
-            std::snprintf(buffer, sizeof buffer, (spec + char(*p)).c_str(), va_arg(args, double));
+            std::snprintf(buffer, sizeof buffer, (conversion + char(*p)).c_str(),
+                          va_arg(args, double));
             break;
         case u'c':
             buffer[0] = 0;
@@ -210,7 +211,7 @@ void CString::Format(LPCWSTR format, ...) {
             std::u16string s = text ? text : u"(null)";
             if (hasPrecision && precision >= 0 && size_t(precision) < s.size())
                 s.resize(size_t(precision));
-            bool left = spec.find('-') != std::string::npos;
+            bool left = conversion.find('-') != std::string::npos;
             if (width > int(s.size()))
                 s = left ? s + std::u16string(width - s.size(), u' ')
                          : std::u16string(width - s.size(), u' ') + s;

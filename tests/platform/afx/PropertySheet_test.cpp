@@ -15,8 +15,8 @@
 #include "device/window/Automation.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
-#include "tests/modules/afxprobe/afxprobe_ids.h"
 #include "platform/commctrl.h"
+#include "tests/modules/afxprobe/afxprobe_ids.h"
 #include "tests/support/DeviceTest.h"
 
 namespace {
