@@ -20,6 +20,7 @@ namespace pocket {
 namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(20);
+constexpr auto kSettle = std::chrono::milliseconds(2000);
 
 std::string inQuotes(std::u16string_view text) {
     return "\"" + device::toUtf8(text) + "\"";
@@ -72,13 +73,21 @@ std::optional<std::string> ScriptRunner::run(const std::vector<Step>& steps) {
 }
 
 HWND ScriptRunner::foreground(std::string& why) {
-    HWND window = m_automation.foreground();
-    if (!window) {
+    // No window in front often means the program is on its way out (its dialog is gone, its
+    // WinMain not yet returned): give it a moment to say so, or to show a window again.
+    auto settle = Clock::now() + std::min<std::chrono::milliseconds>(kSettle, remaining());
+    while (true) {
+        if (HWND window = m_automation.foreground())
+            return window;
         why = programEnded();
-        if (why.empty())
+        if (!why.empty())
+            return {};
+        if (Clock::now() >= settle) {
             why = "no window in front";
+            return {};
+        }
+        std::this_thread::sleep_for(kPoll);
     }
-    return window;
 }
 
 HWND ScriptRunner::control(int id, std::string& why) {
