@@ -26,7 +26,7 @@ struct Theme {
     static constexpr Color kScrollTrack = 0xEEEEEE;
 
     // At 96 DPI.
-    static constexpr int kFontSize96 = 11;   // the 8-point dialog font: 13-pixel lines
+    static constexpr int kFontSize96 = 10;   // the 8-point dialog font: 13-pixel lines
     static constexpr int kLineHeight96 = 13; // one line of that font
     static constexpr int kCheckBox96 = 11;   // the box of a check box or radio button
     static constexpr int kScrollBar96 = 13;  // a list's scroll bar
