@@ -5,6 +5,7 @@
 #include <iterator>
 #include <thread>
 
+#include "device/core/Text.h"
 #include "device/display/Display.h"
 #include "device/files/FileSystem.h"
 #include "device/memory/Memory.h"
@@ -38,11 +39,13 @@ void PaintFixture::setLogicalDpi(DWORD dpi) {
     ASSERT_EQ(dev().windows().logicalDpi(), static_cast<int>(dpi));
 }
 
-HWND PaintFixture::startProbe() {
-    auto image = readHostFile(std::filesystem::path(POCKET_TEST_MODULES) / "dialogprobe.exe");
+HWND PaintFixture::startProbe(const char* module) {
+    std::string file = std::string(module) + ".exe";
+    auto image = readHostFile(std::filesystem::path(POCKET_TEST_MODULES) / file);
     EXPECT_FALSE(image.empty());
-    EXPECT_EQ(dev().files().writeFile(u"\\Windows\\dialogprobe.exe", image), 0u);
-    EXPECT_EQ(dev().kernel().startProcess(u"\\Windows\\dialogprobe.exe", u"", m_probe), 0u);
+    std::u16string path = u"\\Windows\\" + device::toUtf16(file);
+    EXPECT_EQ(dev().files().writeFile(path, image), 0u);
+    EXPECT_EQ(dev().kernel().startProcess(path, u"", m_probe), 0u);
     auto deadline = std::chrono::steady_clock::now() + kTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
         dev().windows().waitIdle(std::chrono::milliseconds(200));

@@ -15,8 +15,9 @@ class PaintFixture : public testing_support::DeviceTest {
 protected:
     // Writes the logical DPI and boots the device again so that the window system reads it.
     void setLogicalDpi(DWORD dpi);
-    // Starts the probe program and waits for its dialog; null when it did not come up.
-    HWND startProbe();
+    // Starts a test program (a module of tests/modules) and waits for its dialog "Probe"; null
+    // when it did not come up.
+    HWND startProbe(const char* module = "dialogprobe");
     // Stops the probe program and waits for its end.
     void stopProbe();
     device::Automation automation() { return device::Automation(dev().windows()); }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "device/controls/ComboBox.h"
+#include "device/core/Text.h"
+#include "device/paint/PaintContext.h"
 #include "device/paint/Painter.h"
 #include "device/window/WindowSystem.h"
 #include "tests/device/paint/PaintFixture.h"
@@ -160,6 +163,96 @@ TEST_F(Painter, AProgramsOwnWindowIsNeverDrawnOver) {
     RECT outer = rectOf(control(dialog, IDC_TEXT));
     EXPECT_EQ(at(image, outer.left, (own.top + own.bottom) / 2), kBlack);
     EXPECT_EQ(at(image, outer.left - 1, (own.top + own.bottom) / 2), kWhite);
+}
+
+TEST_F(Painter, ADroppedListIsDrawnAndClosingItGivesBackThePanel) {
+    constexpr int kCombo = 1007; // the combo box of tests/modules/scriptprobe
+    HWND dialog = startProbe("scriptprobe");
+    ASSERT_TRUE(dialog);
+    HWND combo = control(dialog, kCombo);
+    ASSERT_TRUE(combo);
+    auto before = panel();
+
+    dev().windows().sendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list;
+    {
+        std::lock_guard lock(dev().windows().lock());
+        if (auto* s = dev().windows().stateLocked<device::ComboBox::State>(combo))
+            list = s->list;
+    }
+    ASSERT_TRUE(list);
+    RECT r = rectOf(list);
+    auto dropped = panel();
+    // Its border, and the first entry in the dialog font.
+    EXPECT_EQ(at(dropped, r.left, (r.top + r.bottom) / 2), kBlack);
+    int ink = 0;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+        for (int x = r.left + 2; x < r.right - 2; ++x)
+            ink += at(dropped, x, y) == kBlack ? 1 : 0;
+    EXPECT_GT(ink, 10);
+
+    dev().windows().sendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    auto closed = panel();
+    EXPECT_TRUE(closed == before);
+}
+
+// The "&" rule: "&x" underlines x, "&&" shows one "&".
+class MnemonicPaint : public PaintFixture {
+protected:
+    // The pixels of text drawn in a 120 x 20 white area.
+    std::vector<std::uint16_t> draw(const device::MnemonicText& text) {
+        std::vector<std::uint16_t> pixels(120 * 20, kWhite);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_RGB16_565, 120, 20, 240);
+        cairo_t* cr = cairo_create(surface);
+        device::Window window;
+        window.rect = {0, 0, 120, 20};
+        {
+            std::lock_guard lock(dev().windows().lock());
+            device::PaintContext context(cr, dev().windows(), window, 96);
+            context.text(RECT{0, 0, 120, 20}, text, device::Align::Left, device::Theme::kText);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+        return pixels;
+    }
+};
+
+TEST_F(MnemonicPaint, AnAmpersandUnderlinesTheNextCharacter) {
+    struct Case {
+        const char16_t* raw;
+        const char16_t* shown;
+        bool underlined;
+    } cases[] = {
+        {u"&Save", u"Save", true},
+        {u"Sa&ve", u"Save", true},
+        {u"Save && Load", u"Save & Load", false},
+        {u"Save", u"Save", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(device::toUtf8(c.raw));
+        auto parsed = device::MnemonicText::parse(c.raw);
+        ASSERT_EQ(parsed.text, c.shown);
+        auto withRule = draw(parsed);
+        auto plain = draw(device::MnemonicText{c.shown});
+        int top = 20, bottom = -1, changed = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (withRule[y * 120 + x] != plain[y * 120 + x]) {
+                    ++changed;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        if (!c.underlined) {
+            EXPECT_EQ(changed, 0);
+            continue;
+        }
+        // One line of one pixel under one character.
+        EXPECT_EQ(top, bottom);
+        EXPECT_GT(changed, 2);
+        EXPECT_LT(changed, 12);
+    }
 }
 
 } // namespace
