@@ -68,7 +68,7 @@ void groupBox(PaintContext& c, const MnemonicText& label, Color text) {
 } // namespace
 
 std::uint64_t Button::State::appearance(WindowSystem&) const {
-    return AppearanceHash().add(type).add(check).add(pushed).add(focused).value();
+    return AppearanceHash().add(type).add(check).add(pushed).value();
 }
 
 void Button::paint(PaintContext& c) {

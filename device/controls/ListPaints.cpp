@@ -38,7 +38,7 @@ void column(PaintContext& c, const RECT& area, const ItemList& entries, int top,
 std::uint64_t ListBox::State::appearance(WindowSystem&) const {
     AppearanceHash h;
     addEntries(h, entries);
-    return h.add(selected).add(top).add(itemHeight).add(focused).value();
+    return h.add(selected).add(top).add(itemHeight).value();
 }
 
 void ListBox::paint(PaintContext& c) {

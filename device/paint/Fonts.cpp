@@ -1,7 +1,6 @@
 #include "device/paint/Fonts.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include <cairo-ft.h>
 #include <ft2build.h>
