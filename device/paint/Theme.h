@@ -30,7 +30,6 @@ struct Theme {
     static constexpr int kLineHeight96 = 13; // one line of that font
     static constexpr int kCheckBox96 = 11;   // the box of a check box or radio button
     static constexpr int kScrollBar96 = 13;  // a list's scroll bar
-    static constexpr int kCaptionOk96 = 25;  // the title bar's OK button
 };
 
 } // namespace device

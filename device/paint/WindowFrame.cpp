@@ -21,13 +21,7 @@ void WindowFrame::paintBackground(PaintContext& c) {
 }
 
 RECT WindowFrame::okButtonRect(WindowSystem& windows, const Window& w) {
-    if (!hasCaption(w) || !(w.exStyle & WS_EX_CAPTIONOKBTN))
-        return {};
-    int scale = windows.logicalDpi() >= 192 ? 2 : 1;
-    int width = w.rect.right - w.rect.left;
-    int height = windows.clientInsetsLocked(w).top;
-    int buttonWidth = std::min(Theme::kCaptionOk96 * scale, width);
-    return {width - buttonWidth, 0, width, height};
+    return windows.captionOkRectLocked(w);
 }
 
 void WindowFrame::paintNonClient(PaintContext& c) {

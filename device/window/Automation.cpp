@@ -179,10 +179,19 @@ bool Automation::focusAndSelectAll(HWND control, std::chrono::milliseconds timeo
 }
 
 bool Automation::titleBarOk(HWND window) {
-    WindowSnapshot s = snapshot(window);
-    if (!s.exists || !(s.exStyle & WS_EX_CAPTIONOKBTN))
-        return false;
-    return m_windows.postMessage(window, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+    POINT centre;
+    {
+        std::lock_guard lock(m_windows.lock());
+        Window* w = m_windows.windowLocked(window, false);
+        if (!w || w->parent || !(w->style & WS_VISIBLE))
+            return false;
+        RECT ok = m_windows.captionOkRectLocked(*w);
+        if (ok.right <= ok.left || ok.bottom <= ok.top)
+            return false;
+        centre = {w->rect.left + (ok.left + ok.right) / 2, w->rect.top + (ok.top + ok.bottom) / 2};
+    }
+    tap(centre);
+    return true;
 }
 
 } // namespace device

@@ -67,8 +67,9 @@ public:
     // does before typing over it. Returns once the control has the focus; false when the
     // control is gone, cannot take the focus, or the timeout passes.
     bool focusAndSelectAll(HWND control, std::chrono::milliseconds timeout);
-    // The OK button in the title bar (WS_EX_CAPTIONOKBTN, or SHInitDialog's SHIDIF_DONEBUTTON):
-    // WM_COMMAND IDOK to the window. False when the window has no such button.
+    // Taps the OK button in the title bar (WS_EX_CAPTIONOKBTN, or SHInitDialog's
+    // SHIDIF_DONEBUTTON), which sends WM_COMMAND IDOK to the window. False when the window has
+    // no such button or is not shown.
     bool titleBarOk(HWND window);
 
 private:

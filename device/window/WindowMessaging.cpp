@@ -307,8 +307,47 @@ LRESULT WindowSystem::dispatchMessage(const MSG& msg) {
 
 // --- Input ---
 
+// The title bar's OK button is the window system's own: a tap on it (down and up both on the
+// button) sends WM_COMMAND IDOK to the window, and the program sees no stylus message.
+bool WindowSystem::captionOkTapLocked(std::unique_lock<std::mutex>& lock, HWND target, POINT p,
+                                      bool down) {
+    auto onButton = [&](HWND hwnd) {
+        Window* w = windowLocked(hwnd, false);
+        if (!w || w->parent)
+            return false;
+        RECT ok = captionOkRectLocked(*w);
+        return p.x >= w->rect.left + ok.left && p.x < w->rect.left + ok.right &&
+               p.y >= w->rect.top + ok.top && p.y < w->rect.top + ok.bottom;
+    };
+    if (!down) {
+        HWND pressed = m_captionOkDown;
+        m_captionOkDown = {};
+        m_stylusTarget = {};
+        if (onButton(pressed)) {
+            lock.unlock();
+            postMessage(pressed, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+        }
+        return true;
+    }
+    if (!onButton(target))
+        return false;
+    Window* w = windowLocked(target, false);
+    if (w->style & WS_DISABLED)
+        return true;
+    m_captionOkDown = target;
+    if (target != m_foreground) {
+        lock.unlock();
+        setForeground(target);
+    }
+    return true;
+}
+
 void WindowSystem::stylus(POINT p, bool down) {
     std::unique_lock lock(m_lock);
+    if (!down && m_captionOkDown) {
+        captionOkTapLocked(lock, {}, p, false);
+        return;
+    }
     HWND target;
     bool captured = false;
     for (auto& [tid, q] : m_queues) {
@@ -325,6 +364,8 @@ void WindowSystem::stylus(POINT p, bool down) {
         if (!target)
             return;
     }
+    if (down && !captured && captionOkTapLocked(lock, target, p, true))
+        return;
     if (down) {
         // A disabled top-level window (the owner of a modal dialog) takes no taps.
         Window* top = windowLocked(rootLocked(target));

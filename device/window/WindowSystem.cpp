@@ -228,6 +228,14 @@ RECT WindowSystem::clientInsetsLocked(const Window& w) {
     return r;
 }
 
+RECT WindowSystem::captionOkRectLocked(const Window& w) {
+    if ((w.style & WS_CAPTION) != WS_CAPTION || !(w.exStyle & WS_EX_CAPTIONOKBTN))
+        return {};
+    int width = w.rect.right - w.rect.left;
+    int buttonWidth = std::min(kCaptionOkWidth96 * m_logicalDpi / 96, width);
+    return {width - buttonWidth, 0, width, clientInsetsLocked(w).top};
+}
+
 RECT WindowSystem::screenRectLocked(const Window& w) {
     RECT r = w.rect;
     if (w.parent) {

@@ -58,6 +58,8 @@ public:
     static constexpr const char16_t* kMenuBarClass = u"menu_worker";
     // A caption (title bar) at 96 DPI.
     static constexpr int kCaptionHeight96 = 13;
+    // The width of the title bar's OK button at 96 DPI.
+    static constexpr int kCaptionOkWidth96 = 25;
 
     explicit WindowSystem(Device& device);
     ~WindowSystem();
@@ -117,6 +119,9 @@ public:
     RECT clientScreenRectLocked(const Window& w);
     // Client area relative to the window rectangle (the non-client insets).
     RECT clientInsetsLocked(const Window& w);
+    // The title bar's OK button (WS_EX_CAPTIONOKBTN) relative to the window rectangle; empty
+    // when the window has none.
+    RECT captionOkRectLocked(const Window& w);
     // Moves a window in the Z order of its siblings: after another sibling, or to HWND_TOP,
     // HWND_BOTTOM, HWND_TOPMOST, HWND_NOTOPMOST.
     void placeLocked(HWND hwnd, HWND insertAfter);
@@ -204,6 +209,9 @@ public:
     static std::uint32_t currentProcessId();
 
 private:
+    // A stylus event on a title bar's OK button; true when it was one (lock may be released).
+    bool captionOkTapLocked(std::unique_lock<std::mutex>& lock, HWND target, POINT panel,
+                            bool down);
     friend class DialogManager;
 
     LRESULT sendToOtherThread(ThreadQueue& target, std::shared_ptr<SentMessage> sent,
@@ -234,7 +242,8 @@ private:
     ATOM m_nextAtom = 0xC000;
     std::unordered_map<std::uint32_t, std::unique_ptr<ThreadQueue>> m_queues;
     HWND m_foreground;
-    HWND m_stylusTarget; // the window that got the stylus down, for the up
+    HWND m_stylusTarget;  // the window that got the stylus down, for the up
+    HWND m_captionOkDown; // the window whose title-bar OK got the stylus down
     ShellPresentation m_shell;
 };
 

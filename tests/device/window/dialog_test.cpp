@@ -286,6 +286,17 @@ TEST_F(DialogTest, KeysAndTheTitleBarEndTheDialog) {
         {"tap Switch!", [](device::Automation& a, HWND d) { a.tap(a.findControl(d, IDC_SWITCH)); },
          IDC_SWITCH},
         {"title bar OK", [](device::Automation& a, HWND d) { EXPECT_TRUE(a.titleBarOk(d)); }, IDOK},
+        // The OK button acts on a tap that begins and ends on it; the rest of the title bar
+        // does nothing.
+        {"OK pressed, stylus lifted off it; caption tapped; then Escape",
+         [](device::Automation& a, HWND d) {
+             RECT r = a.snapshot(d).rect;
+             a.stylusDown({r.right - 3, r.top + 3});
+             a.stylusUp({r.left + 3, r.top + 3});
+             a.tap(POINT{r.left + 3, r.top + 3});
+             a.key(VK_ESCAPE, 0x1B);
+         },
+         IDCANCEL},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.what);
