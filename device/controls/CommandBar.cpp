@@ -1,14 +1,17 @@
 #include "device/controls/CommandBar.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "device/core/Text.h"
 #include "device/paint/AppearanceHash.h"
+#include "device/paint/DibImage.h"
 #include "device/paint/PaintContext.h"
 #include "device/window/WindowSystem.h"
 #include "platform/commctrl.h"
+#include "platform/loader.h"
 
 namespace device {
 
@@ -25,11 +28,18 @@ struct BarButton {
     RECT rect{};          // panel pixels, relative to the bar's client area
 };
 
+// The images one CommandBar_AddBitmap added: a strip of equally wide images side by side.
+struct ImageStrip {
+    int first = 0;
+    int count = 0;
+    std::shared_ptr<const DibImage> bitmap; // null: the images are not drawn
+};
+
 class CommandBarState : public WindowState {
 public:
     std::uint64_t appearance(WindowSystem&) const override {
         AppearanceHash h;
-        h.add(buttons.size()).add(pressed);
+        h.add(buttons.size()).add(pressed).add(imageCount);
         for (const BarButton& b : buttons)
             h.add(b.state)
                 .add(b.style)
@@ -53,6 +63,7 @@ public:
     std::vector<std::u16string> strings; // TB_ADDSTRING, by index
     HINSTANCE instance;                  // the module whose string table names the commands
     int imageCount = 0;
+    std::vector<ImageStrip> strips;
     int imageWidth = CommandBar::kDefaultImageWidth; // program pixels
     int imageHeight = CommandBar::kDefaultImageHeight;
     int pressed = -1; // the button the stylus went down on
@@ -302,12 +313,28 @@ bool CommandBar::isCommandBar(HWND hwnd) {
     return ws->stateLocked<CommandBarState>(hwnd) != nullptr;
 }
 
-int CommandBar::addBitmap(HWND hwnd, HINSTANCE, int, int count, int width, int height) {
+int CommandBar::addBitmap(HWND hwnd, HINSTANCE instance, int bitmapId, int count, int width,
+                          int height) {
+    // Read on the caller's thread: the module is the calling process's.
+    std::shared_ptr<const DibImage> bitmap;
+    if (instance && instance.value != 0xFFFFFFFFu) {
+        LPCWSTR name = MAKEINTRESOURCEW(static_cast<WORD>(bitmapId));
+        if (HRSRC info = FindResourceW(instance, name, RT_BITMAP)) {
+            const auto* data =
+                static_cast<const std::uint8_t*>(LockResource(LoadResource(instance, info)));
+            DWORD size = SizeofResource(instance, info);
+            if (data) {
+                if (auto decoded = DibImage::decode({data, size}))
+                    bitmap = std::make_shared<const DibImage>(std::move(*decoded));
+            }
+        }
+    }
     int first = withState(hwnd, [&](CommandBarState* s, WindowSystem& ws) {
         if (!s)
             return -1;
         int index = s->imageCount;
         s->imageCount += count;
+        s->strips.push_back({index, count, bitmap});
         if (width > 0 && height > 0) {
             s->imageWidth = width;
             s->imageHeight = height;
@@ -500,6 +527,25 @@ std::optional<POINT> CommandBar::cancelPoint(WindowSystem& ws, HWND window) {
     return buttonPoint(ws, bar, IDCANCEL);
 }
 
+namespace {
+
+// The button's image from the strip that holds it, centred on the button; false when there is
+// none to draw.
+bool paintImage(PaintContext& c, const CommandBarState& s, const BarButton& b, const RECT& r) {
+    for (const ImageStrip& strip : s.strips) {
+        if (b.image < strip.first || b.image >= strip.first + strip.count || !strip.bitmap)
+            continue;
+        int x = (b.image - strip.first) * s.imageWidth;
+        int left = r.left + (r.right - r.left - s.imageWidth * s.scale) / 2;
+        int top = r.top + (r.bottom - r.top - s.imageHeight * s.scale) / 2;
+        c.image(*strip.bitmap, {x, 0, x + s.imageWidth, s.imageHeight}, {left, top}, s.scale);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void CommandBar::paint(PaintContext& c) {
     RECT client = c.client();
     c.fill(c.bounds(), Theme::kFace);
@@ -515,7 +561,9 @@ void CommandBar::paint(PaintContext& c) {
                client.top + b.rect.bottom};
         bool pressed = static_cast<int>(i) == s->pressed;
         c.button(r, pressed, c.scale());
-        // Image lists are not drawn: the button shows the start of its label instead.
+        if (paintImage(c, *s, b, r))
+            continue;
+        // Without its image the button shows the start of its label.
         std::u16string_view label(b.label);
         label = label.substr(0, label.find(u'\n'));
         std::u16string shown = withoutMnemonics(label);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/core/Text.h"
+#include "device/paint/DibImage.h"
 #include "device/paint/Fonts.h"
 #include "device/window/WindowSystem.h"
 
@@ -59,6 +60,30 @@ void PaintContext::button(const RECT& r, bool pressed, int frameThickness) {
         fill({in.right - s, in.top, in.right, in.bottom}, Theme::kShadow);
     }
     frame(r, Theme::kFrame, t);
+}
+
+void PaintContext::image(const DibImage& image, const RECT& from, POINT at, int scale) {
+    RECT src{std::max<LONG>(0, from.left), std::max<LONG>(0, from.top),
+             std::min<LONG>(image.width(), from.right),
+             std::min<LONG>(image.height(), from.bottom)};
+    if (src.right <= src.left || src.bottom <= src.top || scale < 1)
+        return;
+    int width = src.right - src.left, height = src.bottom - src.top;
+    // cairo reads the pixels in place; the image outlives the paint call.
+    auto* data =
+        const_cast<std::uint32_t*>(image.pixels().data() + src.top * image.width() + src.left);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data),
+                                            CAIRO_FORMAT_RGB24, width, height, image.width() * 4);
+    cairo_save(m_cr);
+    cairo_translate(m_cr, at.x, at.y);
+    cairo_scale(m_cr, scale, scale);
+    cairo_set_source_surface(m_cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(m_cr, 0, 0, width, height);
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
+    cairo_surface_destroy(surface);
 }
 
 void PaintContext::arrow(const RECT& box, Arrow direction, Color color) {

@@ -20,6 +20,7 @@
 
 namespace device {
 
+class DibImage;
 class WindowSystem;
 struct Window;
 
@@ -57,6 +58,9 @@ public:
     // A filled circle inside box (radio buttons).
     void disc(const RECT& box, Color color);
     void circle(const RECT& box, Color color);
+    // Part of a bitmap (source pixels from, clipped to the image) with its top-left corner at
+    // at, each source pixel a scale x scale block.
+    void image(const DibImage& image, const RECT& from, POINT at, int scale);
 
     // --- Text (the dialog font: 13-pixel lines at 96 DPI) ---
     void setFont(bool bold = false);

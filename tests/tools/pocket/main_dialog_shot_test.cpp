@@ -94,7 +94,7 @@ TEST(MainDialogShot, EveryControlOfTheMainDialogIsWhereItsRectangleSays) {
         SCOPED_TRACE(c.what);
         int left = clientLeft + units(c.x, 12, 4), top = clientTop + units(c.y, 26, 8);
         int right = left + units(c.cx, 12, 4), bottom = top + units(c.cy, 26, 8);
-        int midX = (left + right) / 2, midY = (top + bottom) / 2;
+        int midY = (top + bottom) / 2;
         if (c.framed) {
             EXPECT_TRUE(shot.black(left, midY));
             EXPECT_TRUE(shot.white(left - 1, midY));
@@ -117,6 +117,32 @@ TEST(MainDialogShot, EveryControlOfTheMainDialogIsWhereItsRectangleSays) {
             }
         }
     }
+}
+
+// The settings sheet's command bar shows its Cancel button's bitmap: a white X on red.
+TEST(MainDialogShot, TheSettingsSheetsCancelButtonShowsItsBitmap) {
+    PocketRunner pocket;
+    auto png = pocket.dir() / "sheet.png";
+    auto script = pocket.dir() / "steps.txt";
+    std::ofstream(script) << "wait \"YqVGA\"\ntap 1003\nwait \"Settings\"\nshot " << png.string()
+                          << "\ncancel\nkey ESC\n";
+    auto r = pocket({"run", "--timeout", "30", "--script", script.string(), "YqVGA"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    Shot shot;
+    ASSERT_TRUE(shot.load(png));
+    // The bar lies below the title bar; count red and white pixels in its first button.
+    int red = 0, white = 0;
+    for (int y = 80; y < 130; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            auto p = shot.at(x, y);
+            if (p[0] > 200 && p[1] < 60 && p[2] < 60)
+                ++red;
+            else if (shot.white(x, y))
+                ++white;
+        }
+    }
+    EXPECT_GT(red, 28 * 28 / 2) << "the red square (a hi-res aware program: not doubled)";
+    EXPECT_GT(white, 28) << "the X";
 }
 
 } // namespace
