@@ -21,8 +21,10 @@ namespace {
 
 constexpr int kPanelWidth = int(device::Display::kPanelWidth);
 constexpr int kPanelHeight = int(device::Display::kPanelHeight);
-// Frames are shown at this pace, and at once after input.
+// Frames are shown at this pace, and sooner after input: the device answers it on its own
+// threads, so the next frame waits a moment for that.
 constexpr auto kFrameInterval = std::chrono::milliseconds(33);
+constexpr auto kAfterInput = std::chrono::milliseconds(8);
 
 // The device's key for a key that types no text (or types it only with Ctrl or Alt held),
 // with the character its WM_CHAR carries; 0 when the device has no such key.
@@ -73,9 +75,10 @@ DeviceKey deviceKeyFor(SDL_Keycode sym) {
 
 // Keys whose text arrives in a text event of its own right after the key.
 bool typesText(const SDL_Keysym& key) {
-    if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))
+    // AltGr (right Alt) picks a character of the layout; the other modifiers make a shortcut.
+    if (key.mod & (KMOD_CTRL | KMOD_LALT | KMOD_GUI))
         return false;
-    return key.sym > u' ' && key.sym < 0x7F;
+    return key.sym >= u' ' && key.sym < 0x7F;
 }
 
 } // namespace
@@ -114,28 +117,28 @@ void Viewer::destroy() {
 }
 
 void Viewer::run() {
-    using Clock = std::chrono::steady_clock;
-    present();
-    auto nextFrame = Clock::now() + kFrameInterval;
     for (;;) {
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame - Clock::now());
-        SDL_Event event;
-        bool input = false;
-        if (SDL_WaitEventTimeout(&event, int(std::max<std::int64_t>(wait.count(), 0)))) {
-            input = true;
-            bool open = handle(event);
-            while (open && SDL_PollEvent(&event))
-                open = handle(event);
-            flushPendingKey();
-            if (!open)
-                break;
-        }
-        if (input || Clock::now() >= nextFrame) {
+        auto now = Clock::now();
+        if (now >= m_nextFrame) {
             present();
-            nextFrame = Clock::now() + kFrameInterval;
+            m_nextFrame = now + kFrameInterval;
         }
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_nextFrame - now);
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, int(std::max<std::int64_t>(wait.count(), 1))))
+            continue;
+        bool open = handle(event);
+        while (open && SDL_PollEvent(&event))
+            open = handle(event);
+        flushPendingKey();
+        if (!open)
+            break;
     }
     releaseAll();
+}
+
+void Viewer::frameSoon(Clock::duration delay) {
+    m_nextFrame = std::min(m_nextFrame, Clock::now() + delay);
 }
 
 void Viewer::present() {
@@ -158,6 +161,8 @@ bool Viewer::handle(const SDL_Event& event) {
         // Keys held while another window takes the keyboard would never come up.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             releaseAll();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            frameSoon(Clock::duration::zero());
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -191,6 +196,7 @@ void Viewer::mouseButton(const SDL_MouseButtonEvent& event, bool down) {
     m_stylusDown = down;
     m_stylusPoint = panelPoint(event.x, event.y);
     m_device.windows().stylus(m_stylusPoint, down);
+    frameSoon(kAfterInput);
 }
 
 void Viewer::keyDown(const SDL_KeyboardEvent& event) {
@@ -208,7 +214,7 @@ void Viewer::keyDown(const SDL_KeyboardEvent& event) {
     if (!key.vk)
         return;
     m_keysDown[event.keysym.scancode] = key.vk;
-    m_device.windows().key(key.vk, key.character, true);
+    sendKey(key.vk, key.character, true);
 }
 
 void Viewer::keyUp(const SDL_KeyboardEvent& event) {
@@ -217,7 +223,7 @@ void Viewer::keyUp(const SDL_KeyboardEvent& event) {
         return;
     WPARAM vk = it->second;
     m_keysDown.erase(it);
-    m_device.windows().key(vk, 0, false);
+    sendKey(vk, 0, false);
 }
 
 void Viewer::textInput(const char* utf8) {
@@ -226,22 +232,26 @@ void Viewer::textInput(const char* utf8) {
         flushPendingKey();
         return;
     }
-    auto& windows = m_device.windows();
     if (m_pending.vk && text.size() == 1) {
         // The layout decides the character; the key is the one the device has for it.
         WPARAM vk = device::Automation::virtualKeyFor(text[0]);
         m_keysDown[m_pending.scancode] = vk;
         m_pending = {};
-        windows.key(vk, text[0], true);
+        sendKey(vk, text[0], true);
         return;
     }
     // Text of its own (an input method, a composed character): each unit as a key press.
     flushPendingKey();
     for (char16_t c : text) {
         WPARAM vk = device::Automation::virtualKeyFor(c);
-        windows.key(vk, c, true);
-        windows.key(vk, 0, false);
+        sendKey(vk, c, true);
+        sendKey(vk, 0, false);
     }
+}
+
+void Viewer::sendKey(WPARAM vk, char16_t character, bool down) {
+    m_device.windows().key(vk, character, down);
+    frameSoon(kAfterInput);
 }
 
 void Viewer::flushPendingKey() {
@@ -250,13 +260,13 @@ void Viewer::flushPendingKey() {
     auto pending = m_pending;
     m_pending = {};
     m_keysDown[pending.scancode] = pending.vk;
-    m_device.windows().key(pending.vk, 0, true);
+    sendKey(pending.vk, 0, true);
 }
 
 void Viewer::releaseAll() {
     flushPendingKey();
     for (auto [scancode, vk] : m_keysDown)
-        m_device.windows().key(vk, 0, false);
+        sendKey(vk, 0, false);
     m_keysDown.clear();
     if (m_stylusDown) {
         m_stylusDown = false;

@@ -3,6 +3,7 @@
 // The viewer's window: the panel image scaled by the zoom, the mouse as the stylus and the
 // keyboard as the device's keys. SDL's video subsystem must be initialised.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <unordered_map>
@@ -20,6 +21,8 @@ namespace pocket {
 
 class Viewer {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // Opens the window; throws CommandError when it cannot.
     Viewer(device::Device& device, int zoom);
     ~Viewer();
@@ -36,12 +39,15 @@ public:
 private:
     void destroy();
     void present();
+    // The next frame no later than delay from now.
+    void frameSoon(Clock::duration delay);
     // False when the event asks the viewer to close.
     bool handle(const SDL_Event& event);
     void mouseButton(const SDL_MouseButtonEvent& event, bool down);
     void keyDown(const SDL_KeyboardEvent& event);
     void keyUp(const SDL_KeyboardEvent& event);
     void textInput(const char* utf8);
+    void sendKey(WPARAM vk, char16_t character, bool down);
     // A key that was waiting for the text it types goes down without one.
     void flushPendingKey();
     void releaseAll();
@@ -54,6 +60,7 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
     std::vector<std::uint16_t> m_frame;
+    Clock::time_point m_nextFrame = Clock::now();
 
     // A printable key goes down together with the character SDL reports just after it, so it
     // waits here for that text event.

@@ -35,9 +35,17 @@ unsigned long windowPid(Display* display, Window window) {
     return pid;
 }
 
+// Windows come and go while the client looks at them (another program's window closing): a
+// request about one that is gone fails, and the answer is simply "not there". Xlib's own handler
+// would end the test program.
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 } // namespace
 
 XTestClient::XTestClient(const std::string& display) {
+    XSetErrorHandler(ignoreErrors);
     Display* d = XOpenDisplay(display.c_str());
     int event, error, major, minor;
     if (d && !XTestQueryExtension(d, &event, &error, &major, &minor)) {
@@ -61,7 +69,7 @@ XTestClient::WindowId XTestClient::waitForWindow(pid_t pid, std::chrono::millise
         Window found = 0;
         if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
             for (unsigned i = 0; i < count && !found; ++i) {
-                XWindowAttributes attributes;
+                XWindowAttributes attributes{};
                 if (windowPid(d, children[i]) == static_cast<unsigned long>(pid) &&
                     XGetWindowAttributes(d, children[i], &attributes) &&
                     attributes.map_state == IsViewable)

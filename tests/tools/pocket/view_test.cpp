@@ -183,10 +183,14 @@ TEST(PocketView, RealInputReachesTheDeviceAndClosingPowersOff) {
         const char* with;
         const char* seen;
     } keys[] = {
-        {"a", "", "down 41;char 61;up 41;"},      {"b", "Shift_L", "down 42;char 42;up 42;"},
-        {"period", "", "down be;char 2e;up be;"}, {"Return", "", "down d;char d;up d;"},
+        {"a", "", "down 41;char 61;up 41;"},
+        {"b", "Shift_L", "down 42;char 42;up 42;"},
+        {"period", "", "down be;char 2e;up be;"},
+        {"space", "", "down 20;char 20;up 20;"},
+        {"Return", "", "down d;char d;up d;"},
         {"Escape", "", "down 1b;char 1b;up 1b;"}, // a device key: the viewer stays open
-        {"BackSpace", "", "down 8;char 8;up 8;"}, {"Left", "", "down 25;up 25;"},
+        {"BackSpace", "", "down 8;char 8;up 8;"},
+        {"Left", "", "down 25;up 25;"},
     };
     std::string seen;
     for (const auto& k : keys)
