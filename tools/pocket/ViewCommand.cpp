@@ -41,13 +41,22 @@ public:
                                            "WAYLAND_DISPLAY is set)");
         // SDL_VIDEODRIVER in the environment still wins.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
-        // The panel is small: the software renderer is enough and needs no GL driver.
+        // The panel is small: the software renderer is enough, and neither it nor the window's
+        // surface beneath it needs a GL driver (on a machine without a GPU that is a JIT and
+        // threads of its own).
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        // Without a session bus SDL's bus library would try to launch one for the display (a
+        // daemon that outlives the viewer, or a failed attempt that leaks): there is none. (No
+        // other thread runs yet to read the environment meanwhile.)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
         // Every click on the panel is a tap, also the one that gives the window the keyboard.
         SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            throw CommandError(kExitUsage,
-                               "view: cannot open the display (" + where + "): " + SDL_GetError());
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::string why = SDL_GetError();
+            SDL_Quit();
+            throw CommandError(kExitUsage, "view: cannot open the display (" + where + "): " + why);
+        }
         std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
         if (driver.empty() || driver == "dummy" || driver == "offscreen") {
             SDL_Quit();
@@ -100,7 +109,7 @@ int view(const GlobalOptions& global, const ViewOptions& options) {
         viewer.run();
     }
     // Input given before the window closed is handled before the device powers off.
-    device::Automation(session.device().windows()).waitIdle(std::chrono::seconds(2));
+    device::Automation(session.device().windows()).waitIdle(std::chrono::seconds(5));
     return kExitOk;
 }
 

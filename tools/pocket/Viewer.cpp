@@ -120,7 +120,8 @@ void Viewer::run() {
     for (;;) {
         auto now = Clock::now();
         if (now >= m_nextFrame) {
-            present();
+            present(m_redraw);
+            m_redraw = false;
             m_nextFrame = now + kFrameInterval;
         }
         auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_nextFrame - now);
@@ -141,8 +142,12 @@ void Viewer::frameSoon(Clock::duration delay) {
     m_nextFrame = std::min(m_nextFrame, Clock::now() + delay);
 }
 
-void Viewer::present() {
+void Viewer::present(bool always) {
     m_device.display().composePanel(m_frame);
+    // An unchanged panel is not drawn again: a device at rest costs the viewer nothing.
+    if (!always && m_frame == m_shown)
+        return;
+    m_shown = m_frame;
     SDL_UpdateTexture(m_texture, nullptr, m_frame.data(), kPanelWidth * 2);
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
@@ -161,8 +166,10 @@ bool Viewer::handle(const SDL_Event& event) {
         // Keys held while another window takes the keyboard would never come up.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             releaseAll();
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            m_redraw = true;
             frameSoon(Clock::duration::zero());
+        }
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -38,7 +38,8 @@ public:
 
 private:
     void destroy();
-    void present();
+    // Shows the panel as it is now if it changed since the last frame shown, or always.
+    void present(bool always = false);
     // The next frame no later than delay from now.
     void frameSoon(Clock::duration delay);
     // False when the event asks the viewer to close.
@@ -60,6 +61,8 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
     std::vector<std::uint16_t> m_frame;
+    std::vector<std::uint16_t> m_shown; // what the window shows
+    bool m_redraw = true;               // the window lost its contents
     Clock::time_point m_nextFrame = Clock::now();
 
     // A printable key goes down together with the character SDL reports just after it, so it

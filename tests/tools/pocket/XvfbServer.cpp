@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,8 @@ XvfbServer::XvfbServer(int width, int height) {
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     m_pid = ::fork();
     if (m_pid == 0) {
+        // The server goes with the test, even one that dies.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // -displayfd: the server takes the first free display number and writes it here once
         // it accepts connections.
         ::dup2(fds[1], 3);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@ public:
         argv.insert(argv.end(), args.begin(), args.end());
         m_pid = ::fork();
         if (m_pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // it goes with the test, even one that dies
             int null = ::open("/dev/null", O_RDONLY);
             int out = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int err = ::open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
