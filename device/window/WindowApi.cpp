@@ -6,6 +6,7 @@
 
 #include "device/core/Text.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/paint/Painter.h"
 #include "device/window/ApiSupport.h"
 #include "device/window/WindowClass.h"
 #include "device/window/WindowSystem.h"
@@ -178,7 +179,13 @@ PLATFORM_API BOOL UpdateWindow(HWND hWnd) {
 }
 
 PLATFORM_API BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) {
-    return UpdateWindow(hWnd);
+    if (!UpdateWindow(hWnd))
+        return FALSE;
+    // The system draws its own windows again at the panel's next update; what a program
+    // draws itself it draws again itself.
+    if (device::Painter* painter = device::Painter::current())
+        painter->invalidate(hWnd);
+    return TRUE;
 }
 
 PLATFORM_API BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {

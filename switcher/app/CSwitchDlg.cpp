@@ -2,6 +2,11 @@
 
 #include "switcher/app/Switch.h"
 #include "switcher/res/resource.h"
+#include "switcher/settings/CMyPropertySheet.h"
+#include "switcher/settings/CPageFiles.h"
+#include "switcher/settings/CPageFonts.h"
+#include "switcher/settings/CPageMisc.h"
+#include "switcher/settings/CPageRegistry.h"
 
 CSwitchDlg::CSwitchDlg(CWnd* pParent) : CDialog(IDD_YQVGA_DIALOG, pParent) {
     m_hIcon = ::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
@@ -20,6 +25,7 @@ BEGIN_MESSAGE_MAP(CSwitchDlg, CDialog)
 ON_BN_CLICKED(IDC_SWITCH, OnSwitch)
 ON_BN_CLICKED(IDC_CANCELBTN, OnCancelButton)
 ON_WM_KEYDOWN()
+ON_BN_CLICKED(IDC_SETTINGS, OnSettings)
 ON_BN_CLICKED(IDC_APPLYRESET, OnApplyReset)
 END_MESSAGE_MAP()
 
@@ -59,6 +65,32 @@ void CSwitchDlg::OnApplyReset() {
 void CSwitchDlg::ResetOrComplain() {
     SoftReset();
     AfxMessageBox(u"Soft Resetting Failed :(", MB_OK);
+}
+
+// Every value of the profile store travels into the pages and, only when the sheet is accepted,
+// back out again, all through one holder; nothing of this dialog is refreshed afterwards.
+void CSwitchDlg::OnSettings() {
+    CMyPropertySheet sheet(u"Settings", this, 0);
+    CPageFonts fonts;
+    CPageRegistry registry;
+    CPageFiles files;
+    CPageMisc misc;
+    sheet.AddPage(&fonts);
+    sheet.AddPage(&registry);
+    sheet.AddPage(&files);
+    sheet.AddPage(&misc);
+
+    RegKeyHolder key;
+    fonts.Load(key);
+    misc.Load(key);
+    registry.Load(key);
+    files.Load(key);
+    if (sheet.DoModal() != IDOK)
+        return;
+    fonts.Save(key);
+    misc.Save(key);
+    registry.Save(key);
+    files.Save(key);
 }
 
 void CSwitchDlg::OnCancelButton() {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The switcher's main dialog: tells the current mode, switches to the other one or applies the
-// current one again, each followed by a soft reset.
+// current one again, each followed by a soft reset, and opens the settings sheet.
 
 #include "platform/afx/afx.h"
 
@@ -23,6 +23,7 @@ protected:
     void OnSwitch();
     void OnCancelButton();
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSettings();
     void OnApplyReset();
 
     DECLARE_MESSAGE_MAP()

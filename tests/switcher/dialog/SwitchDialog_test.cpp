@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "device/controls/CommandBar.h"
 #include "device/window/DialogTemplate.h"
 #include "device/window/WindowSystem.h"
 #include "switcher/res/resource.h"
@@ -143,9 +144,14 @@ TEST_F(SwitchDialogTest, ShowsTheModeItFinds) {
         EXPECT_EQ(s.rect.left, 0);
         EXPECT_EQ(s.rect.right, 480);
         EXPECT_EQ(s.rect.bottom, 640);
-        // Settings... does nothing yet.
+        // Settings... opens the sheet over the dialog; its command bar's Cancel comes back.
         if (c.settingsEnabled) {
             ASSERT_TRUE(program.tap(IDC_SETTINGS));
+            HWND sheet = program.waitWindow(u"Settings");
+            ASSERT_TRUE(sheet);
+            auto cancel = device::CommandBar::cancelPoint(dev().windows(), sheet);
+            ASSERT_TRUE(cancel);
+            program.automation().tap(*cancel);
             EXPECT_EQ(program.waitDialog(), dialog);
         }
         ASSERT_TRUE(program.tap(IDC_CANCELBTN));

@@ -41,7 +41,7 @@ std::uint32_t SwitchProgram::start(const std::u16string& commandLine) {
     return pid;
 }
 
-HWND SwitchProgram::waitDialog() {
+HWND SwitchProgram::waitWindow(const std::u16string& caption) {
     HWND found;
     waitFor([&] {
         auto a = automation();
@@ -49,7 +49,7 @@ HWND SwitchProgram::waitDialog() {
         if (!fg)
             return false;
         auto s = a.snapshot(fg);
-        if (!s.messageBox && s.text == u"YqVGA")
+        if (!s.messageBox && s.text == caption)
             found = fg;
         return bool(found);
     });

@@ -21,7 +21,9 @@ public:
     // Starts the program; its process id.
     std::uint32_t start(const std::u16string& commandLine = u"");
     // The program's dialog in front (not a message box); null after the time-out.
-    HWND waitDialog();
+    HWND waitDialog() { return waitWindow(u"YqVGA"); }
+    // The window in front with this caption, not a message box; null after the time-out.
+    HWND waitWindow(const std::u16string& caption);
     // The message box in front; null when none comes.
     HWND waitMessageBox();
     // The text of the message box in front (empty if none comes), which is then dismissed

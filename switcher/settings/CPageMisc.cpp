@@ -1,0 +1,46 @@
+#include "switcher/settings/CPageMisc.h"
+
+#include "switcher/app/ProfileStore.h"
+#include "switcher/app/RegKeyHolder.h"
+#include "switcher/res/resource.h"
+
+namespace {
+
+void ReadInto(const RegKeyHolder& key, LPCWSTR name, int& value) {
+    DWORD stored = 0;
+    if (key.ReadDword(name, stored) == ERROR_SUCCESS)
+        value = int(stored);
+}
+
+} // namespace
+
+CPageMisc::CPageMisc() : CPropertyPage(IDD_PAGE_MISC) {}
+
+CPageMisc::~CPageMisc() = default;
+
+void CPageMisc::DoDataExchange(CDataExchange* pDX) {
+    CPropertyPage::DoDataExchange(pDX);
+    DDX_Check(pDX, IDC_QVGA_THEME, m_nQVGATheme);
+    DDX_CBIndex(pDX, IDC_ROTATION_YQ, m_nRotationYQ);
+    DDX_CBIndex(pDX, IDC_ROTATION_SE, m_nRotationSE);
+}
+
+void CPageMisc::Load(RegKeyHolder& key) {
+    key.Close();
+    if (key.Open(HKEY_LOCAL_MACHINE, kMiscKey) == ERROR_SUCCESS) {
+        ReadInto(key, u"RotationYQ", m_nRotationYQ);
+        ReadInto(key, u"RotationSE", m_nRotationSE);
+        ReadInto(key, u"QVGATheme", m_nQVGATheme);
+    }
+    key.Close();
+}
+
+void CPageMisc::Save(RegKeyHolder& key) {
+    key.Close();
+    if (key.Create(HKEY_LOCAL_MACHINE, kMiscKey) == ERROR_SUCCESS) {
+        key.WriteDword(u"RotationYQ", DWORD(m_nRotationYQ));
+        key.WriteDword(u"RotationSE", DWORD(m_nRotationSE));
+        key.WriteDword(u"QVGATheme", DWORD(m_nQVGATheme));
+    }
+    key.Close();
+}
