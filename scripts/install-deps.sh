@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcli11-dev libpng-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core
+  libsdl2-dev xvfb libx11-dev libxtst-dev
   binutils-mingw-w64-i686
   clang-format
 )

@@ -13,6 +13,7 @@
 #include "tools/pocket/RegCommands.h"
 #include "tools/pocket/RunCommand.h"
 #include "tools/pocket/Session.h"
+#include "tools/pocket/ViewCommand.h"
 
 using namespace pocket;
 
@@ -193,6 +194,16 @@ int main(int argc, char** argv) {
             return run(global, runOptions);
         };
     });
+
+    auto* viewCmd = app.add_subcommand(
+        "view", "the panel in a window: the mouse is the stylus, the keyboard the device's keys, "
+                "F12 writes pocket-shot-N.png, closing the window (or Ctrl+Q) powers off");
+    ViewOptions viewOptions;
+    viewCmd->add_option("--zoom", viewOptions.zoom, "window pixels per panel pixel: 1 or 2")
+        ->check(CLI::IsMember({1, 2}));
+    // For tests: start a program once the device is up and open the window when it is in front.
+    viewCmd->add_option("--start", viewOptions.start)->group("");
+    viewCmd->callback([&] { action = [&] { return view(global, viewOptions); }; });
 
     try {
         app.parse(argc, argv);
