@@ -30,23 +30,14 @@ int toIndex(WPARAM w) {
 
 LRESULT ComboBox::onAddString(HWND hwnd, LPARAM text) {
     std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    return withState(hwnd, CB_ERR, [&](State& s) {
-        int at = s.entries.add(t);
-        if (s.selected >= at)
-            ++s.selected;
-        return LRESULT(at);
-    });
+    return withState(hwnd, CB_ERR, [&](State& s) { return LRESULT(s.entries.add(t, s.selected)); });
 }
 
 LRESULT ComboBox::onInsertString(HWND hwnd, WPARAM index, LPARAM text) {
     std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
     return withState(hwnd, CB_ERR, [&](State& s) {
-        int at = s.entries.insert(toIndex(index), t);
-        if (at < 0)
-            return CB_ERR;
-        if (s.selected >= at)
-            ++s.selected;
-        return LRESULT(at);
+        int at = s.entries.insert(toIndex(index), t, s.selected);
+        return at < 0 ? CB_ERR : LRESULT(at);
     });
 }
 
@@ -56,17 +47,13 @@ LRESULT ComboBox::onDeleteString(HWND hwnd, WPARAM index) {
     std::lock_guard lock(ws.lock());
     Window* w = ws.windowLocked(hwnd);
     auto* s = w ? dynamic_cast<State*>(w->state.get()) : nullptr;
-    if (!s || !s->entries.erase(i))
+    int selected = s ? s->selected : -1;
+    if (!s || !s->entries.erase(i, s->selected))
         return CB_ERR;
-    if (s->selected == i) {
-        s->selected = -1;
-        // A drop-down list shows its selection, and there is none now; an edit field keeps
-        // what it shows.
-        if (!s->hasEdit)
-            w->text.clear();
-    } else if (s->selected > i) {
-        --s->selected;
-    }
+    // A drop-down list shows its selection, and there is none now; an edit field keeps what it
+    // shows.
+    if (selected == i && !s->hasEdit)
+        w->text.clear();
     s->listTop = std::clamp(s->listTop, 0, std::max(0, s->entries.count() - 1));
     ws.changed().notify_all();
     return LRESULT(s->entries.count());

@@ -42,7 +42,7 @@ std::vector<std::u16string> ItemList::texts() const {
     return out;
 }
 
-int ItemList::add(std::u16string_view text) {
+int ItemList::add(std::u16string_view text, int& selected) {
     std::size_t at = m_items.size();
     if (m_sorted) {
         auto it = std::upper_bound(
@@ -51,22 +51,30 @@ int ItemList::add(std::u16string_view text) {
         at = static_cast<std::size_t>(it - m_items.begin());
     }
     m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), Item{std::u16string(text)});
+    if (selected >= static_cast<int>(at))
+        ++selected;
     return static_cast<int>(at);
 }
 
-int ItemList::insert(int index, std::u16string_view text) {
+int ItemList::insert(int index, std::u16string_view text, int& selected) {
     if (index == -1)
         index = count();
     if (index < 0 || index > count())
         return -1;
     m_items.insert(m_items.begin() + index, Item{std::u16string(text)});
+    if (selected >= index)
+        ++selected;
     return index;
 }
 
-bool ItemList::erase(int index) {
+bool ItemList::erase(int index, int& selected) {
     if (!valid(index))
         return false;
     m_items.erase(m_items.begin() + index);
+    if (selected == index)
+        selected = -1;
+    else if (selected > index)
+        --selected;
     return true;
 }
 

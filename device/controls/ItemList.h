@@ -27,11 +27,15 @@ public:
     Item& at(int index) { return m_items[static_cast<std::size_t>(index)]; }
     std::vector<std::u16string> texts() const;
 
+    // The list's control keeps the index of its selected entry; adding, inserting and deleting
+    // keep that index on the same entry (or make it -1 when the entry goes).
+
     // LB_ADDSTRING: at its sorted place (after the entries that compare equal), or at the end.
-    int add(std::u16string_view text);
+    int add(std::u16string_view text, int& selected);
     // LB_INSERTSTRING: at index (-1: the end), never sorted; -1 when index is past the end.
-    int insert(int index, std::u16string_view text);
-    bool erase(int index);
+    int insert(int index, std::u16string_view text, int& selected);
+    // LB_DELETESTRING; false when index names no entry.
+    bool erase(int index, int& selected);
     void clear() { m_items.clear(); }
 
     // LB_FINDSTRING / LB_FINDSTRINGEXACT: the first entry after `after` (wrapping round to it)

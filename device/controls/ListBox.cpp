@@ -110,35 +110,22 @@ bool ListBox::notifies(HWND hwnd) {
 
 LRESULT ListBox::onAddString(HWND hwnd, LPARAM text) {
     std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    return withState(hwnd, LB_ERR, [&](State& s) {
-        int at = s.entries.add(t);
-        if (s.selected >= at)
-            ++s.selected;
-        return LRESULT(at);
-    });
+    return withState(hwnd, LB_ERR, [&](State& s) { return LRESULT(s.entries.add(t, s.selected)); });
 }
 
 LRESULT ListBox::onInsertString(HWND hwnd, WPARAM index, LPARAM text) {
     std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
     return withState(hwnd, LB_ERR, [&](State& s) {
-        int at = s.entries.insert(toIndex(index), t);
-        if (at < 0)
-            return LB_ERR;
-        if (s.selected >= at)
-            ++s.selected;
-        return LRESULT(at);
+        int at = s.entries.insert(toIndex(index), t, s.selected);
+        return at < 0 ? LB_ERR : LRESULT(at);
     });
 }
 
 LRESULT ListBox::onDeleteString(HWND hwnd, WPARAM index) {
     int i = toIndex(index);
     return withState(hwnd, LB_ERR, [&](State& s) {
-        if (!s.entries.erase(i))
+        if (!s.entries.erase(i, s.selected))
             return LB_ERR;
-        if (s.selected == i)
-            s.selected = -1;
-        else if (s.selected > i)
-            --s.selected;
         if (s.top >= s.entries.count())
             s.top = std::max(0, s.entries.count() - 1);
         return LRESULT(s.entries.count());
