@@ -17,6 +17,7 @@
 #include "device/loader/Loader.h"
 #include "device/memory/Memory.h"
 #include "device/registry/Registry.h"
+#include "device/shell/Taskbar.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
@@ -90,6 +91,7 @@ Device& Device::boot(const DeviceConfig& config) {
         [power](std::uint32_t h) { return power->unregister(h, Kernel::currentProcessId()); });
     device->m_windows = std::make_unique<WindowSystem>(*device);
     g_current = device.get();
+    device->startUp();
     return *device.release();
 }
 
@@ -125,6 +127,11 @@ void Device::resetVolatileState() {
     // The display settings (the logical DPI) are read at boot.
     m_windows->reboot();
     ++m_resetCount;
+}
+
+void Device::startUp() {
+    if (m_config.options.shell)
+        Taskbar::startShell(*this);
 }
 
 Device::~Device() {

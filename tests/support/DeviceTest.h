@@ -61,6 +61,10 @@ private:
     TempDir m_dir;
 };
 
+// Inside a device process: the bottom of the shell's taskbar in the program's coordinates
+// (0 without a shell), where a window must begin for taps to reach all of it.
+int taskbarBottom();
+
 // A device whose soft reset fails (KernelIoControl returns FALSE).
 class ResetFailsDeviceTest : public DeviceTest {
 protected:
