@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcli11-dev libpng-dev
+  libcairo2-dev libfreetype-dev fonts-dejavu-core
   binutils-mingw-w64-i686
   clang-format
 )

@@ -8,6 +8,8 @@
 
 namespace device {
 
+class PaintContext;
+
 class Button {
 public:
     static constexpr const char16_t* kClassName = u"Button";
@@ -15,6 +17,7 @@ public:
     class State : public WindowState {
     public:
         std::optional<int> checkState() const override;
+        std::uint64_t appearance(WindowSystem& windows) const override;
 
         DWORD type = BS_PUSHBUTTON; // style & BS_TYPEMASK, kept up to date by BM_SETSTYLE
         int check = BST_UNCHECKED;  // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
@@ -25,6 +28,9 @@ public:
     };
 
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Draws a button from its record (the painter's routine for the class).
+    static void paint(PaintContext& context);
 
     static bool isCheckBox(DWORD type);
     static bool isRadio(DWORD type);

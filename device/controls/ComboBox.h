@@ -28,6 +28,7 @@
 
 namespace device {
 
+class PaintContext;
 class WindowSystem;
 
 class ComboBox {
@@ -45,6 +46,7 @@ public:
         std::optional<std::vector<std::u16string>> items() const override {
             return entries.texts();
         }
+        std::uint64_t appearance(WindowSystem& windows) const override;
 
         ItemList entries;      // the list's entries, in the order shown
         int selected = -1;     // CB_GETCURSEL
@@ -76,6 +78,9 @@ public:
     };
 
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Draws the field and its arrow button (the painter's routine); the edit field of a
+    // CBS_DROPDOWN box is a child window and draws itself.
+    static void paint(PaintContext& context);
 
     // For the dropped list (ComboList): the entry at a y in the list's client area, or -1.
     static int entryAt(HWND combo, int y);

@@ -10,6 +10,8 @@
 
 namespace device {
 
+class PaintContext;
+
 class ComboList {
 public:
     static constexpr const char16_t* kClassName = u"ComboLBox";
@@ -18,9 +20,13 @@ public:
     public:
         HWND combo;            // the combo box it belongs to
         bool tracking = false; // the stylus went down inside the list
+
+        std::uint64_t appearance(WindowSystem& windows) const override;
     };
 
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Draws the combo box's entries (the painter's routine).
+    static void paint(PaintContext& context);
     // Makes the (hidden) list of a combo box; null on failure.
     static HWND create(HWND combo);
 

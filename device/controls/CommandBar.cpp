@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "device/core/Text.h"
+#include "device/paint/AppearanceHash.h"
+#include "device/paint/PaintContext.h"
 #include "device/window/WindowSystem.h"
 #include "platform/commctrl.h"
 
@@ -25,6 +27,19 @@ struct BarButton {
 
 class CommandBarState : public WindowState {
 public:
+    std::uint64_t appearance(WindowSystem&) const override {
+        AppearanceHash h;
+        h.add(buttons.size()).add(pressed);
+        for (const BarButton& b : buttons)
+            h.add(b.state)
+                .add(b.style)
+                .add(std::u16string_view(b.label))
+                .add(b.rect.left)
+                .add(b.rect.top)
+                .add(b.rect.right)
+                .add(b.rect.bottom);
+        return h.value();
+    }
     std::optional<std::vector<std::u16string>> items() const override {
         std::vector<std::u16string> labels;
         for (const BarButton& b : buttons) {
@@ -483,6 +498,33 @@ std::optional<POINT> CommandBar::cancelPoint(WindowSystem& ws, HWND window) {
     if (std::optional<int> command = commandByLabel(ws, bar, u"Cancel"))
         return buttonPoint(ws, bar, *command);
     return buttonPoint(ws, bar, IDCANCEL);
+}
+
+void CommandBar::paint(PaintContext& c) {
+    RECT client = c.client();
+    c.fill(c.bounds(), Theme::kFace);
+    c.fill({0, c.height() - c.scale(), c.width(), c.height()}, Theme::kShadow);
+    const auto* s = dynamic_cast<const CommandBarState*>(c.window().state.get());
+    if (!s)
+        return;
+    for (std::size_t i = 0; i < s->buttons.size(); ++i) {
+        const BarButton& b = s->buttons[i];
+        if (b.style & TBSTYLE_SEP)
+            continue;
+        RECT r{client.left + b.rect.left, client.top + b.rect.top, client.left + b.rect.right,
+               client.top + b.rect.bottom};
+        bool pressed = static_cast<int>(i) == s->pressed;
+        c.button(r, pressed, c.scale());
+        // Image lists are not drawn: the button shows the start of its label instead.
+        std::u16string_view label(b.label);
+        label = label.substr(0, label.find(u'\n'));
+        std::u16string shown = withoutMnemonics(label);
+        int room = r.right - r.left - c.px(4);
+        while (!shown.empty() && c.textWidth(shown) > room)
+            shown.pop_back();
+        Color text = (b.state & TBSTATE_ENABLED) ? Theme::kText : Theme::kGrayText;
+        c.text(r, std::u16string_view(shown), Align::Center, text);
+    }
 }
 
 } // namespace device

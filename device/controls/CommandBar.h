@@ -17,6 +17,7 @@
 
 namespace device {
 
+class PaintContext;
 class WindowSystem;
 
 class CommandBar {
@@ -32,6 +33,8 @@ public:
 
     static void registerClass(WindowSystem& windows);
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The painter's routine for the class.
+    static void paint(PaintContext& context);
     static bool isCommandBar(HWND hwnd);
     // Adds images of a bitmap resource (CommandBar_AddBitmap); the first index or -1.
     static int addBitmap(HWND hwnd, HINSTANCE instance, int bitmapId, int count, int width,

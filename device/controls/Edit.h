@@ -15,6 +15,8 @@
 
 namespace device {
 
+class PaintContext;
+
 class Edit {
 public:
     static constexpr const char16_t* kClassName = u"Edit";
@@ -33,6 +35,8 @@ public:
         bool inCombo = false;      // the edit field of a combo box (its parent)
         char16_t passwordChar = 0; // ES_PASSWORD: shown for every character
 
+        std::uint64_t appearance(WindowSystem& windows) const override;
+
         int selStart() const { return anchor < caret ? anchor : caret; }
         int selEnd() const { return anchor < caret ? caret : anchor; }
     };
@@ -41,6 +45,8 @@ public:
 
     // What an edit shows for its text: the password character for each one under ES_PASSWORD.
     static std::u16string displayText(std::u16string_view text, const State& state);
+    // Draws the text, the selection and the caret (the painter's routine).
+    static void paint(PaintContext& context);
 
 private:
     static LRESULT onCreate(HWND hwnd, WPARAM wParam, LPARAM lParam);

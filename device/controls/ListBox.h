@@ -16,6 +16,7 @@
 
 namespace device {
 
+class PaintContext;
 class WindowSystem;
 
 class ListBox {
@@ -28,6 +29,7 @@ public:
         std::optional<std::vector<std::u16string>> items() const override {
             return entries.texts();
         }
+        std::uint64_t appearance(WindowSystem& windows) const override;
 
         ItemList entries;      // in the order shown
         int selected = -1;     // LB_GETCURSEL
@@ -38,6 +40,8 @@ public:
     };
 
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Draws the entries and, when they do not all fit, the scroll bar (the painter's routine).
+    static void paint(PaintContext& context);
 
     // For automation, from a thread that owns no windows: taps entry (its exact text, ignoring
     // case), scrolling it into sight first. False when there is no such entry or the tap did

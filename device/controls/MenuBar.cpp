@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "device/core/Text.h"
+#include "device/paint/AppearanceHash.h"
+#include "device/paint/PaintContext.h"
 #include "device/shell/ShellMetrics.h"
 #include "device/window/WindowSystem.h"
 #include "platform/commctrl.h"
@@ -27,6 +29,18 @@ struct PlacedButton {
 
 class MenuBarState : public WindowState {
 public:
+    std::uint64_t appearance(WindowSystem&) const override {
+        AppearanceHash h;
+        h.add(buttons.size()).add(pressed);
+        for (const PlacedButton& b : buttons)
+            h.add(b.button.state)
+                .add(std::u16string_view(b.button.label))
+                .add(b.rect.left)
+                .add(b.rect.top)
+                .add(b.rect.right)
+                .add(b.rect.bottom);
+        return h.value();
+    }
     std::optional<std::vector<std::u16string>> items() const override {
         std::vector<std::u16string> labels;
         for (const PlacedButton& b : buttons)
@@ -307,6 +321,23 @@ std::optional<POINT> MenuBar::buttonPoint(WindowSystem& ws, HWND bar, int comman
                          r.top + (b.rect.top + b.rect.bottom) / 2};
     }
     return std::nullopt;
+}
+
+void MenuBar::paint(PaintContext& c) {
+    c.fill(c.bounds(), Theme::kFace);
+    c.fill({0, 0, c.width(), c.scale()}, Theme::kShadow);
+    const auto* s = dynamic_cast<const MenuBarState*>(c.window().state.get());
+    if (!s)
+        return;
+    c.setFont(true);
+    for (std::size_t i = 0; i < s->buttons.size(); ++i) {
+        const PlacedButton& b = s->buttons[i];
+        if (static_cast<int>(i) == s->pressed)
+            c.fill(b.rect, Theme::kFacePressed);
+        Color text = (b.button.state & TBSTATE_ENABLED) ? Theme::kText : Theme::kGrayText;
+        c.text(b.rect, MnemonicText::parse(b.button.label), Align::Center, text);
+    }
+    c.setFont(false);
 }
 
 } // namespace device

@@ -18,6 +18,8 @@
 
 namespace device {
 
+class PaintContext;
+
 class MenuBar {
 public:
     static constexpr const char16_t* kClassName = WindowSystem::kMenuBarClass;
@@ -34,6 +36,8 @@ public:
 
     static void registerClass(WindowSystem& windows);
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The painter's routine for the class.
+    static void paint(PaintContext& context);
 
     // Reads a menu-bar record: WORD menu id, WORD button count, then seven WORDs a button
     // (image, command, state, style, label string id, 0, sub-menu index); labels are not loaded.

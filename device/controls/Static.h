@@ -13,6 +13,8 @@
 
 namespace device {
 
+class PaintContext;
+
 class Static {
 public:
     static constexpr const char16_t* kClassName = u"Static";
@@ -22,6 +24,8 @@ public:
         std::u16string imageName; // SS_ICON / SS_BITMAP: the resource named by the window text
         WORD imageOrdinal = 0;    // ... or its number (the text was 0xFFFF, number)
         std::uint32_t image = 0;  // STM_SETIMAGE / STM_SETICON: the handle's value
+
+        std::uint64_t appearance(WindowSystem& windows) const override;
     };
 
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -29,6 +33,8 @@ public:
     // Lines of shown text ("&&" as "&", the mnemonic marked) for drawing.
     static std::vector<MnemonicText> lines(std::u16string_view raw, DWORD style);
     static bool isImage(DWORD style);
+    // Draws the text, or for SS_ICON one of the system's icons (the painter's routine).
+    static void paint(PaintContext& context);
 
 private:
     static LRESULT onCreate(HWND hwnd, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "device/core/Text.h"
+#include "device/paint/AppearanceHash.h"
+#include "device/paint/PaintContext.h"
 #include "device/window/WindowSystem.h"
 #include "platform/commctrl.h"
 
@@ -22,6 +24,17 @@ struct TabItem {
 
 class TabControlState : public WindowState {
 public:
+    std::uint64_t appearance(WindowSystem&) const override {
+        AppearanceHash h;
+        h.add(tabs.size()).add(selected).add(focused);
+        for (const TabItem& t : tabs)
+            h.add(std::u16string_view(t.text))
+                .add(t.rect.left)
+                .add(t.rect.top)
+                .add(t.rect.right)
+                .add(t.rect.bottom);
+        return h.value();
+    }
     std::optional<std::vector<std::u16string>> items() const override {
         std::vector<std::u16string> captions;
         for (const TabItem& item : tabs)
@@ -387,6 +400,34 @@ std::optional<POINT> TabControl::tabPoint(WindowSystem& ws, HWND tabControl,
             return centre(t);
     }
     return std::nullopt;
+}
+
+void TabControl::paint(PaintContext& c) {
+    const auto* s = dynamic_cast<const TabControlState*>(c.window().state.get());
+    if (!s || s->tabs.empty())
+        return;
+    bool bottom = (c.window().style & TCS_BOTTOM) != 0;
+    RECT client = c.client();
+    int t = c.scale();
+    int strip = s->tabs.front().rect.top + client.top;
+    int height = s->tabs.front().rect.bottom - s->tabs.front().rect.top;
+    // The edge between the pages and the row of tabs.
+    int edge = bottom ? strip : strip + height - t;
+    c.fill({client.left, edge, client.right, edge + t}, Theme::kFrame);
+    Color text = c.enabled() ? Theme::kText : Theme::kGrayText;
+    for (std::size_t i = 0; i < s->tabs.size(); ++i) {
+        const TabItem& item = s->tabs[i];
+        RECT r{client.left + item.rect.left, client.top + item.rect.top,
+               client.left + item.rect.right, client.top + item.rect.bottom};
+        bool chosen = static_cast<int>(i) == s->selected;
+        c.fill(r, chosen ? Theme::kWindow : Theme::kFace);
+        c.frame(r, Theme::kFrame, t);
+        if (chosen) // open towards the page it shows
+            c.fill(bottom ? RECT{r.left + t, r.top, r.right - t, r.top + t}
+                          : RECT{r.left + t, r.bottom - t, r.right - t, r.bottom},
+                   Theme::kWindow);
+        c.text(r, MnemonicText::parse(item.text), Align::Center, text);
+    }
 }
 
 } // namespace device

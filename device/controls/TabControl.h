@@ -16,6 +16,7 @@
 
 namespace device {
 
+class PaintContext;
 class WindowSystem;
 
 class TabControl {
@@ -27,6 +28,8 @@ public:
 
     static void registerClass(WindowSystem& windows);
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The painter's routine for the class.
+    static void paint(PaintContext& context);
 
     // For automation (any thread): the first visible tab control below window, or null.
     static HWND find(WindowSystem& windows, HWND window);

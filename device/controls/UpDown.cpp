@@ -10,6 +10,8 @@
 #include <unordered_map>
 
 #include "device/core/Text.h"
+#include "device/paint/AppearanceHash.h"
+#include "device/paint/PaintContext.h"
 #include "device/window/WindowSystem.h"
 #include "platform/commctrl.h"
 
@@ -480,6 +482,22 @@ LRESULT UpDown::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+}
+
+void UpDown::paint(PaintContext& c) {
+    bool horizontal = (c.window().style & UDS_HORZ) != 0;
+    RECT all = c.bounds();
+    RECT first = all, second = all;
+    if (horizontal)
+        first.right = second.left = all.left + c.width() / 2;
+    else
+        first.bottom = second.top = all.top + c.height() / 2;
+    Color arrow = c.enabled() ? Theme::kText : Theme::kGrayText;
+    c.button(first, false, c.scale());
+    c.button(second, false, c.scale());
+    // Up is the upper half; horizontally, the right half.
+    c.arrow(first, horizontal ? Arrow::Left : Arrow::Up, arrow);
+    c.arrow(second, horizontal ? Arrow::Right : Arrow::Down, arrow);
 }
 
 } // namespace device

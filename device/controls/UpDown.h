@@ -14,6 +14,7 @@
 
 namespace device {
 
+class PaintContext;
 class WindowSystem;
 
 class UpDown {
@@ -24,6 +25,8 @@ public:
 
     static void registerClass(WindowSystem& windows);
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The painter's routine for the class.
+    static void paint(PaintContext& context);
 
     // The panel point a tap on the upper ("up") or lower half of a control at panelRect hits;
     // for a horizontal control the right half is "up".

@@ -16,6 +16,7 @@
 #include "device/kernel/Kernel.h"
 #include "device/loader/Loader.h"
 #include "device/memory/Memory.h"
+#include "device/paint/Painter.h"
 #include "device/registry/Registry.h"
 #include "device/shell/Taskbar.h"
 #include "device/window/WindowSystem.h"
@@ -90,6 +91,9 @@ Device& Device::boot(const DeviceConfig& config) {
         PowerManager::kHandleMask, PowerManager::kHandleBase,
         [power](std::uint32_t h) { return power->unregister(h, Kernel::currentProcessId()); });
     device->m_windows = std::make_unique<WindowSystem>(*device);
+    device->m_painter = std::make_unique<Painter>(*device);
+    Painter* painter = device->m_painter.get();
+    display->setBeforeCompose([painter] { painter->flush(); });
     g_current = device.get();
     device->startUp();
     return *device.release();
@@ -118,6 +122,7 @@ void Device::resetVolatileState() {
         auto scanOut = m_display->holdScanOut();
         m_memory->reset();
         m_display->powerOn();
+        m_painter->frameLost();
     }
     m_power->clear();
     // The loader's state is its modules' instances and the images it laid out in memory: a
@@ -139,6 +144,9 @@ Device::~Device() {
     // already gone. The kernel stops the device threads first.
     if (m_kernel)
         m_kernel->shutdown();
+    if (m_display)
+        m_display->setBeforeCompose({});
+    m_painter.reset();
     m_windows.reset();
     m_power.reset();
     m_display.reset();

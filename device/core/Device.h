@@ -21,6 +21,7 @@ class Loader;
 class Display;
 class PowerManager;
 class WindowSystem;
+class Painter;
 
 // A failure of the device itself (a folder that cannot be used, a corrupt store), as opposed
 // to an error code that a platform call returns to a program.
@@ -77,6 +78,7 @@ public:
     Display& display() { return *m_display; }
     PowerManager& power() { return *m_power; }
     WindowSystem& windows() { return *m_windows; }
+    Painter& painter() { return *m_painter; }
 
 private:
     explicit Device(const DeviceConfig& config);
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<Display> m_display;
     std::unique_ptr<PowerManager> m_power;
     std::unique_ptr<WindowSystem> m_windows;
+    std::unique_ptr<Painter> m_painter;
 };
 
 } // namespace device

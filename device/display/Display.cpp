@@ -82,7 +82,19 @@ void Display::restoreNativeScanOut() {
     m_lcd.setNative(kFrameBuffer, m_geometry.width, m_geometry.height, m_geometry.pitch);
 }
 
+void Display::setBeforeCompose(std::function<void()> hook) {
+    std::lock_guard lock(m_hookLock);
+    m_beforeCompose = std::move(hook);
+}
+
 void Display::composePanel(std::vector<std::uint16_t>& out) {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(m_hookLock);
+        hook = m_beforeCompose;
+    }
+    if (hook)
+        hook();
     std::shared_lock lock(m_scanLock);
     m_lcd.compose(out);
 }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <vector>
@@ -71,6 +72,12 @@ public:
     void composePanel(std::vector<std::uint16_t>& out);
     // Held while device memory is rebuilt, so that no composition reads a region going away.
     std::unique_lock<std::shared_mutex> holdScanOut() { return std::unique_lock(m_scanLock); }
+    // Held by whatever writes the frame buffer from the device's side (the painter), for the
+    // same reason.
+    std::shared_lock<std::shared_mutex> shareScanOut() { return std::shared_lock(m_scanLock); }
+    // Called by composePanel first (not holding the scan-out lock), so that the frame buffer
+    // is up to date: the painter's flush. Set once at boot, cleared at power-off.
+    void setBeforeCompose(std::function<void()> hook);
 
     std::uint32_t orientation() const { return m_orientation.load(); }
     void setOrientation(std::uint32_t dmdo) { m_orientation = dmdo; }
@@ -96,6 +103,8 @@ private:
     LcdController m_lcd;
     DcTable m_dcs;
     std::shared_mutex m_scanLock;
+    std::mutex m_hookLock;
+    std::function<void()> m_beforeCompose;
     std::atomic<std::uint32_t> m_orientation{kDmdo0};
     std::atomic<std::uint32_t> m_logicalDpi{kDefaultDpi};
 };

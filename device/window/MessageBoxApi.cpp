@@ -21,16 +21,33 @@ constexpr short kMargin = 7;
 constexpr short kLineHeight = 8;
 constexpr short kButtonWidth = 40;
 constexpr short kButtonHeight = 14;
+constexpr short kIconSize = 16; // the MB_ICON* symbol, left of the text
 // Characters of the 8-point font that fit in a line of the box, on average.
 constexpr std::size_t kCharsPerLine = (kWidth - 2 * kMargin) / 4;
 
-short textLines(std::u16string_view text) {
+// The system icon an MB_ICON* style shows, or 0.
+WORD iconOrdinal(UINT type) {
+    switch (type & 0xF0) {
+    case MB_ICONHAND:
+        return 32513;
+    case MB_ICONQUESTION:
+        return 32514;
+    case MB_ICONEXCLAMATION:
+        return 32515;
+    case MB_ICONASTERISK:
+        return 32516;
+    default:
+        return 0;
+    }
+}
+
+short textLines(std::u16string_view text, std::size_t charsPerLine) {
     std::size_t lines = 0;
     std::size_t start = 0;
     for (;;) {
         std::size_t end = text.find(u'\n', start);
         std::size_t length = (end == std::u16string_view::npos ? text.size() : end) - start;
-        lines += std::max<std::size_t>(1, (length + kCharsPerLine - 1) / kCharsPerLine);
+        lines += std::max<std::size_t>(1, (length + charsPerLine - 1) / charsPerLine);
         if (end == std::u16string_view::npos)
             break;
         start = end + 1;
@@ -54,20 +71,36 @@ PLATFORM_API int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT 
         t.exStyle |= WS_EX_TOPMOST;
     t.title = lpCaption ? lpCaption : u"Error";
     t.pointSize = 8;
-    short textHeight = static_cast<short>(textLines(text) * kLineHeight);
+    WORD icon = iconOrdinal(uType);
+    short textLeft = icon ? static_cast<short>(kMargin + kIconSize + kMargin) : kMargin;
+    std::size_t charsPerLine = icon ? kCharsPerLine - (kIconSize + kMargin) / 4 : kCharsPerLine;
+    short textHeight = static_cast<short>(
+        std::max<int>(textLines(text, charsPerLine) * kLineHeight, icon ? kIconSize : 0));
     t.cx = kWidth;
     t.cy = static_cast<short>(kMargin + textHeight + kMargin + kButtonHeight + kMargin);
 
     DialogItemTemplate label;
     label.style = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
-    label.x = kMargin;
+    label.x = textLeft;
     label.y = kMargin;
-    label.cx = kWidth - 2 * kMargin;
+    label.cx = static_cast<short>(kWidth - kMargin - textLeft);
     label.cy = textHeight;
     label.id = DialogManager::kMessageBoxTextId;
     label.className = u"Static";
     label.title = text;
     t.items.push_back(label);
+    if (icon) {
+        DialogItemTemplate symbol;
+        symbol.style = WS_CHILD | WS_VISIBLE | SS_ICON;
+        symbol.x = kMargin;
+        symbol.y = kMargin;
+        symbol.cx = kIconSize;
+        symbol.cy = kIconSize;
+        symbol.id = DialogManager::kMessageBoxTextId - 1; // any id but the text's
+        symbol.className = u"Static";
+        symbol.title = std::u16string{u'\xFFFF', static_cast<char16_t>(icon)};
+        t.items.push_back(symbol);
+    }
 
     struct Choice {
         int id;

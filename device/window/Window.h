@@ -14,6 +14,7 @@
 namespace device {
 
 class WindowClass;
+class WindowSystem;
 
 // The record a control class keeps per window (its items, check state, selection ...). The
 // class makes it on WM_NCCREATE or WM_CREATE with WindowSystem::setState and reads it with
@@ -26,6 +27,12 @@ public:
     virtual std::optional<int> checkState() const { return std::nullopt; }
     // The entries of a list box or of a combo box's list, in order.
     virtual std::optional<std::vector<std::u16string>> items() const { return std::nullopt; }
+    // A summary of everything in the record that shows on the panel (AppearanceHash): the
+    // painter redraws the window when it changes. Called with the window system's lock held.
+    virtual std::uint64_t appearance(WindowSystem& windows) const {
+        (void)windows;
+        return 0;
+    }
 };
 
 // Dialog bookkeeping, present on windows the dialog manager made.

@@ -1,0 +1,93 @@
+#include "tests/device/paint/PaintFixture.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "device/display/Display.h"
+#include "device/files/FileSystem.h"
+#include "device/memory/Memory.h"
+#include "device/registry/Registry.h"
+#include "device/window/WindowSystem.h"
+
+namespace paint_test {
+
+namespace {
+
+constexpr std::chrono::seconds kTimeout{10};
+
+std::vector<std::uint8_t> readHostFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+void PaintFixture::setLogicalDpi(DWORD dpi) {
+    auto& registry = dev().registry();
+    HKEY key;
+    DWORD disposition;
+    ASSERT_EQ(
+        registry.createKey(HKEY_LOCAL_MACHINE, u"Drivers\\Display\\GPE", u"", key, disposition),
+        ERROR_SUCCESS);
+    registry.setValue(key, u"LogicalPixelsX", REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                      sizeof dpi);
+    registry.closeKey(key);
+    reboot();
+    ASSERT_EQ(dev().windows().logicalDpi(), static_cast<int>(dpi));
+}
+
+HWND PaintFixture::startProbe() {
+    auto image = readHostFile(std::filesystem::path(POCKET_TEST_MODULES) / "dialogprobe.exe");
+    EXPECT_FALSE(image.empty());
+    EXPECT_EQ(dev().files().writeFile(u"\\Windows\\dialogprobe.exe", image), 0u);
+    EXPECT_EQ(dev().kernel().startProcess(u"\\Windows\\dialogprobe.exe", u"", m_probe), 0u);
+    auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        dev().windows().waitIdle(std::chrono::milliseconds(200));
+        HWND fg = automation().foreground();
+        if (fg && automation().text(fg) == u"Probe")
+            return fg;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {};
+}
+
+void PaintFixture::stopProbe() {
+    if (!m_probe)
+        return;
+    dev().kernel().stopProcess(m_probe);
+    std::int32_t code = 0;
+    dev().kernel().waitProcess(m_probe, kTimeout, code);
+    m_probe = 0;
+}
+
+RECT PaintFixture::rectOf(HWND window) {
+    return automation().snapshot(window).rect;
+}
+
+RECT PaintFixture::clientOf(HWND window) {
+    auto& ws = dev().windows();
+    std::lock_guard lock(ws.lock());
+    device::Window* w = ws.windowLocked(window);
+    return w ? ws.clientScreenRectLocked(*w) : RECT{};
+}
+
+std::vector<std::uint16_t> PaintFixture::panel() {
+    dev().windows().waitIdle(kTimeout);
+    std::vector<std::uint16_t> out;
+    dev().display().composePanel(out);
+    return out;
+}
+
+void PaintFixture::poke(int x, int y, std::uint16_t value) {
+    const auto& g = dev().display().geometry();
+    auto* p =
+        reinterpret_cast<std::uint16_t*>(dev().memory().base() + device::Display::kFrameBuffer +
+                                         static_cast<std::size_t>(y) * g.pitch) +
+        x;
+    *p = value;
+}
+
+} // namespace paint_test

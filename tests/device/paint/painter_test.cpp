@@ -1,0 +1,167 @@
+// The painter: controls drawn where their templates put them, at 96 and 192 DPI; only what
+// changed is drawn again; hidden windows leave nothing; a program's own window is never drawn
+// over.
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "device/paint/Painter.h"
+#include "device/window/WindowSystem.h"
+#include "tests/device/paint/PaintFixture.h"
+#include "tests/modules/dialogprobe/dialogprobe_ids.h"
+
+namespace paint_test {
+
+namespace {
+
+int dialogUnits(int v, int base, int per) {
+    return (v * base + per / 2) / per;
+}
+
+bool inside(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+class PainterAtDpi : public PaintFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        PaintFixture::SetUp();
+        setLogicalDpi(static_cast<DWORD>(GetParam()));
+        m_scale = GetParam() / 96;
+    }
+    int m_scale = 1;
+};
+
+TEST_P(PainterAtDpi, PushButtonFramesAreWhereTheTemplateSays) {
+    HWND dialog = startProbe();
+    ASSERT_TRUE(dialog);
+    RECT client = clientOf(dialog);
+    auto image = panel();
+    // The probe is not hi-res aware: at 192 DPI the system doubles its 96-DPI layout.
+    struct Case {
+        int id;
+        int x, y, cx, cy; // dialog units, from dialogprobe.rc
+        int frame;        // frame thickness at 96 DPI
+    } cases[] = {{IDC_SWITCH, 7, 97, 71, 14, 2}, {IDCANCEL, 83, 97, 69, 14, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        int s = m_scale;
+        RECT want{client.left + dialogUnits(c.x, 6, 4) * s,
+                  client.top + dialogUnits(c.y, 13, 8) * s, 0, 0};
+        want.right = want.left + dialogUnits(c.cx, 6, 4) * s;
+        want.bottom = want.top + dialogUnits(c.cy, 13, 8) * s;
+        RECT got = rectOf(control(dialog, c.id));
+        ASSERT_EQ(got.left, want.left);
+        ASSERT_EQ(got.top, want.top);
+        ASSERT_EQ(got.right, want.right);
+        ASSERT_EQ(got.bottom, want.bottom);
+        int midX = (want.left + want.right) / 2, midY = (want.top + want.bottom) / 2;
+        int t = c.frame * s;
+        // Each edge: black for exactly the frame's thickness, the dialog's white just outside.
+        struct Probe {
+            int x, y;
+            std::uint16_t colour;
+        } probes[] = {
+            {want.left, midY, kBlack},      {want.left + t - 1, midY, kBlack},
+            {want.left + t, midY, kWhite},  {want.left - 1, midY, kWhite},
+            {want.right - 1, midY, kBlack}, {want.right - t, midY, kBlack},
+            {want.right, midY, kWhite},     {midX, want.top, kBlack},
+            {midX, want.top - 1, kWhite},   {midX, want.bottom - 1, kBlack},
+            {midX, want.bottom, kWhite},
+        };
+        for (const Probe& p : probes)
+            EXPECT_EQ(at(image, p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
+        // Inside the frame: the button's grey face, not the dialog's white.
+        EXPECT_NE(at(image, want.left + t + 2 * s, want.bottom - t - 3 * s), kWhite);
+    }
+}
+
+TEST_P(PainterAtDpi, CheckingABoxChangesOnlyTheBox) {
+    HWND dialog = startProbe();
+    ASSERT_TRUE(dialog);
+    HWND check = control(dialog, IDC_CHECK);
+    RECT r = rectOf(check);
+    RECT client = clientOf(dialog);
+    // A pixel of the dialog's background far from the box, changed behind the painter's back:
+    // it stays as it is unless the painter draws that area again.
+    int poisonX = client.right - 3, poisonY = client.top + 3;
+    auto before = panel();
+    ASSERT_EQ(at(before, poisonX, poisonY), kWhite);
+    poke(poisonX, poisonY, 0x1234);
+
+    ASSERT_TRUE(automation().tap(check));
+    dev().windows().waitIdle(std::chrono::seconds(10));
+    ASSERT_EQ(automation().snapshot(check).checkState, BST_CHECKED);
+    auto after = panel();
+
+    EXPECT_EQ(at(after, poisonX, poisonY), 0x1234);
+    int box = 11 * m_scale;
+    RECT square{r.left, r.top + (r.bottom - r.top - box) / 2, r.left + box, 0};
+    square.bottom = square.top + box;
+    int changed = 0;
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 480; ++x) {
+            if ((x == poisonX && y == poisonY) || at(before, x, y) == at(after, x, y))
+                continue;
+            ++changed;
+            EXPECT_TRUE(inside(square, x, y)) << "changed outside the box at " << x << "," << y;
+        }
+    EXPECT_GT(changed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, PainterAtDpi, ::testing::Values(96, 192));
+
+class Painter : public PaintFixture {};
+
+TEST_F(Painter, HiddenWindowsLeaveNothing) {
+    struct Case {
+        const char* what;
+        bool wholeDialog;
+        std::uint16_t left; // what the area shows afterwards
+    } cases[] = {{"a button shows the dialog under it", false, kWhite},
+                 {"a dialog shows the desktop under it", true, kBlack}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND dialog = startProbe();
+        ASSERT_TRUE(dialog);
+        HWND target = c.wholeDialog ? dialog : control(dialog, IDCANCEL);
+        RECT r = rectOf(target);
+        auto shown = panel();
+        ASSERT_NE(std::count(shown.begin(), shown.end(), kBlack), 480 * 640);
+        dev().windows().showWindow(target, SW_HIDE);
+        auto image = panel();
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                ASSERT_EQ(at(image, x, y), c.left) << "at " << x << "," << y;
+        stopProbe();
+    }
+}
+
+TEST_F(Painter, AProgramsOwnWindowIsNeverDrawnOver) {
+    HWND dialog = startProbe();
+    ASSERT_TRUE(dialog);
+    // The probe's text control is of a class the program registered: the program draws its
+    // client area (the system draws its border).
+    RECT own = clientOf(control(dialog, IDC_TEXT));
+    ASSERT_GT(own.right - own.left, 0);
+    panel();
+    for (int y = own.top; y < own.bottom; ++y)
+        for (int x = own.left; x < own.right; ++x)
+            poke(x, y, static_cast<std::uint16_t>(0x0841 * (x + y)));
+    device::Painter::current()->invalidateAll();
+    dev().windows().setWindowText(dialog, u"Probe, renamed");
+    auto image = panel();
+    for (int y = own.top; y < own.bottom; ++y)
+        for (int x = own.left; x < own.right; ++x)
+            ASSERT_EQ(at(image, x, y), static_cast<std::uint16_t>(0x0841 * (x + y)))
+                << "at " << x << "," << y;
+    // Around it the dialog was drawn again.
+    RECT outer = rectOf(control(dialog, IDC_TEXT));
+    EXPECT_EQ(at(image, outer.left, (own.top + own.bottom) / 2), kBlack);
+    EXPECT_EQ(at(image, outer.left - 1, (own.top + own.bottom) / 2), kWhite);
+}
+
+} // namespace
+
+} // namespace paint_test
