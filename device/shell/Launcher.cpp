@@ -6,6 +6,9 @@
 #include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/Kernel.h"
+#include "device/paint/AppearanceHash.h"
+#include "device/paint/PaintRegistry.h"
+#include "device/shell/ShellPaint.h"
 #include "device/shell/ShellSettings.h"
 #include "device/window/WindowSystem.h"
 #include "platform/files.h"
@@ -74,8 +77,17 @@ std::optional<std::vector<std::u16string>> LauncherState::items() const {
     return names;
 }
 
+std::uint64_t LauncherState::appearance(WindowSystem&) const {
+    AppearanceHash h;
+    h.add(rowHeight).add(fontPixels).add(fontBold);
+    for (const Entry& e : entries)
+        h.add(e.name);
+    return h.value();
+}
+
 void Launcher::registerClass(WindowSystem& windows) {
     windows.registerSystemClass(kClassName, proc);
+    PaintRegistry::add(kClassName, ShellPaint::launcher);
 }
 
 HWND Launcher::create(const ShellSettings& settings) {

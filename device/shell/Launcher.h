@@ -31,6 +31,7 @@ public:
     std::uint32_t lastStarted = 0; // the process id of the last program started from the list
 
     std::optional<std::vector<std::u16string>> items() const override;
+    std::uint64_t appearance(WindowSystem& windows) const override;
 };
 
 class Launcher {

@@ -6,7 +6,10 @@
 
 #include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
+#include "device/paint/AppearanceHash.h"
+#include "device/paint/PaintRegistry.h"
 #include "device/shell/Launcher.h"
+#include "device/shell/ShellPaint.h"
 #include "device/shell/ShellProcess.h"
 #include "device/shell/ShellSettings.h"
 #include "device/window/WindowSystem.h"
@@ -41,7 +44,6 @@ void updateClock(HWND hwnd) {
         std::chrono::minutes(1);
     auto untilNext = std::chrono::minutes(1) - sinceMinute + std::chrono::milliseconds(50);
     SetTimer(hwnd, kClockTimer, static_cast<UINT>(untilNext.count()), nullptr);
-    InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void onTap(HWND hwnd, int x, int y) {
@@ -58,8 +60,19 @@ void onTap(HWND hwnd, int x, int y) {
 
 } // namespace
 
+std::uint64_t TaskbarState::appearance(WindowSystem& windows) const {
+    Window* launcher = windows.windowLocked(Launcher::findLocked(windows), false);
+    return AppearanceHash()
+        .add(clockText)
+        .add(fontPixels)
+        .add(fontBold)
+        .add(launcher && (launcher->style & WS_VISIBLE))
+        .value();
+}
+
 void Taskbar::registerClass(WindowSystem& windows) {
     windows.registerSystemClass(kClassName, proc);
+    PaintRegistry::add(kClassName, ShellPaint::taskbar);
 }
 
 HWND Taskbar::create(const ShellSettings& settings) {

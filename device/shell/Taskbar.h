@@ -26,6 +26,7 @@ public:
     std::u16string clockText;
     int fontPixels = 0; // the menu-bar font's height
     bool fontBold = true;
+    std::uint64_t appearance(WindowSystem& windows) const override;
 };
 
 class Taskbar {

@@ -6,7 +6,10 @@
 
 #include "device/core/Device.h"
 #include "device/core/Text.h"
+#include "device/paint/AppearanceHash.h"
+#include "device/paint/PaintRegistry.h"
 #include "device/registry/Registry.h"
+#include "device/shell/ShellPaint.h"
 #include "device/shell/ShellSettings.h"
 #include "device/window/WindowSystem.h"
 #include "platform/registry.h"
@@ -61,8 +64,17 @@ std::unique_ptr<TodayState> layOut(const ShellSettings& settings, int width, int
 
 } // namespace
 
+std::uint64_t TodayState::appearance(WindowSystem&) const {
+    AppearanceHash h;
+    h.add(fontPixels).add(fontBold).add(rotation);
+    for (const Line& line : lines)
+        h.add(line.text).add(line.rect.left).add(line.rect.top);
+    return h.value();
+}
+
 void TodayScreen::registerClass(WindowSystem& windows) {
     windows.registerSystemClass(kClassName, proc);
+    PaintRegistry::add(kClassName, ShellPaint::today);
 }
 
 HWND TodayScreen::create(const ShellSettings& settings) {

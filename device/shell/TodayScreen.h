@@ -27,6 +27,7 @@ public:
     bool fontBold = false;
     int todayDpi = 0;
     int rotation = 0; // degrees: 0, 90, 180, 270
+    std::uint64_t appearance(WindowSystem& windows) const override;
 };
 
 class TodayScreen {

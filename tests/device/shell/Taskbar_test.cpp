@@ -8,7 +8,9 @@
 #include <atomic>
 
 #include "device/core/Text.h"
+#include "device/display/Display.h"
 #include "device/kernel/Kernel.h"
+#include "device/paint/Theme.h"
 #include "platform/win32.h"
 #include "tests/device/shell/ShellFixture.h"
 
@@ -67,6 +69,52 @@ TEST_F(TaskbarTest, ModeWrittenBeforeTheSoftResetShowsAfterIt) {
         EXPECT_EQ(order.back(), screen);
         EXPECT_FALSE(automation().foreground());
         EXPECT_FALSE(automation().snapshot(launcher()).visible);
+    }
+}
+
+std::uint16_t rgb565(device::Color c) {
+    return static_cast<std::uint16_t>(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 |
+                                      ((c >> 3) & 0x1F));
+}
+
+TEST_F(TaskbarTest, PanelShowsTheBandMenuBarHeightHighAndTodayBelowIt) {
+    for (DWORD height : {26u, 52u}) {
+        SCOPED_TRACE(height);
+        setDword(HKEY_LOCAL_MACHINE, u"Drivers\\Display\\GPE", u"LogicalPixelsX",
+                 height == 52 ? 192 : 96);
+        setDword(HKEY_CURRENT_USER, u"ControlPanel\\Sip", u"MenuBarHeight", height);
+        dev().kernel().softReset();
+        std::vector<std::uint16_t> panel;
+        dev().display().composePanel(panel);
+        auto at = [&](int x, int y) { return panel[static_cast<std::size_t>(y) * 480 + x]; };
+        const std::uint16_t band = rgb565(device::Theme::kCaption);
+        const std::uint16_t white = rgb565(device::Theme::kWindow);
+        // Between the Start button and the clock: the band, then the Today screen's white.
+        for (int y = 0; y < static_cast<int>(height); ++y)
+            ASSERT_EQ(at(240, y), band) << "at " << y;
+        EXPECT_EQ(at(240, static_cast<int>(height)), white);
+        EXPECT_EQ(at(240, 639), white);
+
+        // The Start label and the clock put ink on the band.
+        auto bar = record<device::TaskbarState>(taskbar());
+        auto ink = [&](const RECT& r) {
+            int n = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    n += at(x, y) != band;
+            return n;
+        };
+        EXPECT_GT(ink(bar.startButton), 20);
+        EXPECT_GT(ink(bar.clock), 20);
+        // The date on the Today screen.
+        auto screen = record<device::TodayState>(today());
+        ASSERT_FALSE(screen.lines.empty());
+        RECT line = screen.lines[0].rect;
+        int dark = 0;
+        for (int y = line.top; y < line.bottom; ++y)
+            for (int x = line.left; x < line.right; ++x)
+                dark += at(x, static_cast<int>(height) + y) == 0;
+        EXPECT_GT(dark, 20);
     }
 }
 

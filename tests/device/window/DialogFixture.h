@@ -12,17 +12,10 @@
 
 namespace window_test {
 
-// The window system on its own: these tests count, enumerate and tap every top-level window,
-// so the device boots without the shell's taskbar and Today screen.
-class WindowFixture : public testing_support::DeviceTest {
+// The window system on its own: these tests count, enumerate and tap every top-level window.
+class WindowFixture : public testing_support::BareDeviceTest {
 protected:
     static constexpr std::chrono::seconds kTimeout{10};
-
-    device::DeviceOptions deviceOptions() const override {
-        device::DeviceOptions options;
-        options.shell = false;
-        return options;
-    }
 
     device::Automation automation() { return device::Automation(dev().windows()); }
 
