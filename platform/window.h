@@ -25,6 +25,9 @@ inline constexpr LONG ERROR_INVALID_DWP_HANDLE = 1405;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+// Called by DispatchMessageW for a WM_TIMER of a timer that was set with one: hwnd, WM_TIMER,
+// the timer's id and the tick count.
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 // --- Messages ---
 inline constexpr UINT WM_NULL = 0x0000;
@@ -103,6 +106,17 @@ inline constexpr WPARAM SIZE_RESTORED = 0;
 // Mouse key state in wParam.
 inline constexpr WPARAM MK_LBUTTON = 0x0001;
 
+// WM_WINDOWPOSCHANGED's lParam: where the window is now, in its owner's coordinates relative to
+// the parent's client area; flags say what did not change (SWP_NOMOVE, SWP_NOSIZE, SWP_NOZORDER)
+// and what happened to its visibility (SWP_SHOWWINDOW, SWP_HIDEWINDOW).
+struct WINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x, y, cx, cy;
+    UINT flags;
+};
+using LPWINDOWPOS = WINDOWPOS*;
+
 // --- Window styles ---
 inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
 inline constexpr DWORD WS_POPUP = 0x80000000;
@@ -138,6 +152,9 @@ inline constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400;
 inline constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
 inline constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 inline constexpr DWORD WS_EX_NODRAG = 0x40000000;
+// A tap on the window does not bring it to the front, and it is never chosen as the next
+// window to activate (the shell's taskbar and Today screen).
+inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 // The platform's own: an OK button in the title bar that sends WM_COMMAND IDOK.
 inline constexpr DWORD WS_EX_CAPTIONOKBTN = 0x80000000;
 
@@ -598,6 +615,14 @@ PLATFORM_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM l
 PLATFORM_API LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
                                      LPARAM lParam);
 PLATFORM_API void PostQuitMessage(int nExitCode);
+
+// --- Timers ---
+// A window timer is known by (hWnd, nIDEvent) and belongs to the window's thread; SetTimer on a
+// window of another thread fails. Without a window, the thread gets a timer with a new id, which
+// SetTimer returns. Setting an existing timer again restarts it with the new period.
+inline constexpr UINT USER_TIMER_MINIMUM = 10;
+PLATFORM_API UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+PLATFORM_API BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 // --- Dialogs ---
 PLATFORM_API INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemplate,

@@ -18,6 +18,7 @@
 #include "device/memory/Memory.h"
 #include "device/paint/Painter.h"
 #include "device/registry/Registry.h"
+#include "device/shell/Taskbar.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
@@ -94,6 +95,7 @@ Device& Device::boot(const DeviceConfig& config) {
     Painter* painter = device->m_painter.get();
     display->setBeforeCompose([painter] { painter->flush(); });
     g_current = device.get();
+    device->startUp();
     return *device.release();
 }
 
@@ -130,6 +132,11 @@ void Device::resetVolatileState() {
     // The display settings (the logical DPI) are read at boot.
     m_windows->reboot();
     ++m_resetCount;
+}
+
+void Device::startUp() {
+    if (m_config.options.shell)
+        Taskbar::startShell(*this);
 }
 
 Device::~Device() {

@@ -43,6 +43,7 @@ struct DeviceOptions {
     bool resetFails = false; // KernelIoControl(IOCTL_HAL_REBOOT) returns FALSE
     FrameBufferGeometry frameBuffer;
     bool rawFrameBufferEscape = true; // false: the driver does not answer GETRAWFRAMEBUFFER
+    bool shell = true; // the shell (taskbar, Today screen) starts at boot and after every reset
 };
 
 struct DeviceConfig {
@@ -85,6 +86,9 @@ private:
     // The soft reset's second half, run by the kernel once every process is stopped: drops the
     // volatile state (memory regions, the loader's) and counts the reset.
     void resetVolatileState();
+    // The device is up (booted, or done with a soft reset): starts the shell and returns once
+    // its windows are there.
+    void startUp();
 
     DeviceConfig m_config;
     bool m_firstBoot = false;

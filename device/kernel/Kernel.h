@@ -127,6 +127,8 @@ public:
     // The calling process ends with kAccessViolation; on a host thread the host process aborts.
     [[noreturn]] void fault(const char* what);
     std::shared_ptr<Process> processLocked(std::uint32_t pid);
+    // Power-off has begun (locked).
+    bool shuttingDownLocked() const { return m_shuttingDown; }
 
     // Milliseconds since the device booted (the last soft reset included).
     std::uint32_t tickCount() const;
@@ -187,9 +189,11 @@ private:
     std::atomic<std::chrono::steady_clock::rep> m_bootTime{0};
     bool m_resetRequested = false;
     bool m_resetting = false;
+    bool m_startingUp = false;  // a reset is done and the device starts its shell
     std::uint64_t m_resets = 0; // completed soft resets
     bool m_shuttingDown = false;
     std::thread m_supervisor;
+    std::thread::id m_supervisorId; // set by the supervisor itself (locked)
 };
 
 } // namespace device

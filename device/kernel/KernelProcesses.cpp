@@ -94,9 +94,12 @@ std::uint32_t Kernel::launchProcess(std::u16string_view path, std::u16string_vie
                                     std::function<int()> body, std::uint32_t& pid) {
     pid = 0;
     std::unique_lock lock(m_lock);
-    // A process started while the device resets waits for it to be up again.
-    if (!waitInterruptible(m_changed, lock,
-                           [&] { return m_shuttingDown || (!m_resetRequested && !m_resetting); }))
+    // A process started while the device resets waits for it to be up again; the supervisor
+    // starting the shell of the rebooted device must not wait for a reset it is to perform.
+    bool bySupervisor = std::this_thread::get_id() == m_supervisorId;
+    if (!waitInterruptible(m_changed, lock, [&] {
+            return m_shuttingDown || bySupervisor || (!m_resetRequested && !m_resetting);
+        }))
         return ERROR_ACCESS_DENIED;
     if (m_shuttingDown)
         return ERROR_ACCESS_DENIED;
@@ -377,8 +380,9 @@ ProcessWait Kernel::waitProcess(std::uint32_t pid, std::chrono::milliseconds tim
     exitCode = static_cast<std::int32_t>(it->second.exitCode);
     if (!it->second.byReset)
         return ProcessWait::Exited;
-    // Report the reset once the device is up again.
-    waitInterruptible(m_changed, lock, [&] { return !m_resetting || m_shuttingDown; });
+    // Report the reset once the device is up again, its shell included.
+    waitInterruptible(m_changed, lock,
+                      [&] { return (!m_resetting && !m_startingUp) || m_shuttingDown; });
     return ProcessWait::SoftReset;
 }
 
@@ -427,7 +431,8 @@ void Kernel::shutdown() {
 
 void Kernel::softReset() {
     std::unique_lock lock(m_lock);
-    std::uint64_t target = m_resets + 1;
+    // A reset under way (or starting its shell) has already begun: this request gets the next.
+    std::uint64_t target = m_resets + 1 + (m_resetting || m_startingUp ? 1 : 0);
     m_resetRequested = true;
     m_changed.notify_all();
     if (currentThread()) {
@@ -440,6 +445,7 @@ void Kernel::softReset() {
 
 void Kernel::supervise() {
     std::unique_lock lock(m_lock);
+    m_supervisorId = std::this_thread::get_id();
     for (;;) {
         m_changed.wait(lock, [&] { return m_resetRequested || m_shuttingDown; });
         if (m_shuttingDown)
@@ -449,7 +455,14 @@ void Kernel::supervise() {
         lock.unlock();
         performReset();
         lock.lock();
+        // The shell starts as a process of the rebooted device: processes may start again.
         m_resetting = false;
+        m_startingUp = true;
+        m_changed.notify_all();
+        lock.unlock();
+        m_device.startUp();
+        lock.lock();
+        m_startingUp = false;
         ++m_resets;
         m_changed.notify_all();
     }

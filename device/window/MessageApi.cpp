@@ -138,3 +138,25 @@ PLATFORM_API LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM l
         return 0;
     }
 }
+
+PLATFORM_API UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+    WindowSystem* ws = windows();
+    if (!ws)
+        return 0;
+    DWORD error = 0;
+    UINT_PTR id = ws->setTimer(hWnd, nIDEvent, uElapse, lpTimerFunc, error);
+    if (!id)
+        SetLastError(error);
+    return id;
+}
+
+PLATFORM_API BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
+    WindowSystem* ws = windows();
+    if (!ws)
+        return FALSE;
+    if (!ws->killTimer(hWnd, uIDEvent)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}

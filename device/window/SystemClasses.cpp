@@ -10,7 +10,9 @@
 #include "device/controls/Static.h"
 #include "device/controls/TabControl.h"
 #include "device/controls/UpDown.h"
+#include "device/shell/Launcher.h"
 #include "device/shell/Taskbar.h"
+#include "device/shell/TodayScreen.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
 
@@ -31,6 +33,8 @@ void registerSystemClasses(WindowSystem& windows) {
     CommandBar::registerClass(windows);
     MenuBar::registerClass(windows);
     Taskbar::registerClass(windows);
+    TodayScreen::registerClass(windows);
+    Launcher::registerClass(windows);
 }
 
 } // namespace device

@@ -4,9 +4,11 @@
 // among them), messages sent to it from other threads, the quit request, and the thread's
 // active window, focus and capture. Guarded by the window system's lock.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -27,6 +29,16 @@ struct SentMessage {
 struct QueuedMessage {
     MSG msg{};
     char16_t character = 0; // a key-down from input: the character TranslateMessage makes of it
+};
+
+// SetTimer: WM_TIMER is made when the thread asks for a message and nothing else is queued, at
+// most one per timer and period; the next period counts from when the message was taken.
+struct Timer {
+    HWND hwnd;       // null: a thread timer
+    UINT_PTR id = 0; // the program's id (a window timer) or the one handed out
+    std::chrono::milliseconds period{0};
+    TIMERPROC proc = nullptr; // called by DispatchMessageW in place of the window procedure
+    std::chrono::steady_clock::time_point due;
 };
 
 class ThreadQueue {
@@ -51,7 +63,9 @@ public:
     // The last key-down that GetMessageW/PeekMessageW handed out, for TranslateMessage.
     WPARAM lastKeyVk = 0;
     char16_t lastKeyChar = 0;
-    bool gone = false; // the thread has ended; senders stop waiting
+    std::vector<Timer> timers;
+    UINT_PTR nextTimerId = 1; // ids of thread timers (SetTimer without a window)
+    bool gone = false;        // the thread has ended; senders stop waiting
 
     bool hasWork() const { return !posted.empty() || !sent.empty() || quitPosted; }
 };

@@ -123,7 +123,7 @@ void WindowSystem::activateOnOwnerThread(HWND hwnd, bool active, HWND other) {
 }
 
 HWND WindowSystem::setActive(HWND hwnd) {
-    HWND old;
+    HWND old, otherThreads;
     {
         std::lock_guard lock(m_lock);
         ThreadQueue* q = callerQueueLocked();
@@ -135,11 +135,17 @@ HWND WindowSystem::setActive(HWND hwnd) {
             if (old == hwnd)
                 return old;
             raiseLocked(hwnd);
+            // The window in front until now loses the activation on its own thread.
+            Window* front = windowLocked(m_foreground, false);
+            if (front && front->threadId != q->threadId)
+                otherThreads = m_foreground;
             m_foreground = hwnd;
         }
         q->active = hwnd;
         m_changed.notify_all();
     }
+    if (otherThreads)
+        sendNotifyMessage(otherThreads, kWmActivateInternal, 0, LPARAM(hwnd.value));
     if (old && old != hwnd)
         sendMessage(old, WM_ACTIVATE, WA_INACTIVE, LPARAM(hwnd.value));
     if (hwnd)

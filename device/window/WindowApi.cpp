@@ -199,6 +199,7 @@ PLATFORM_API BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, in
         return FALSE;
     int s = ws->callerScale();
     RECT rect;
+    bool zChanged = false;
     {
         std::lock_guard lock(ws->lock());
         Window* w = ws->windowLocked(hWnd, false);
@@ -217,11 +218,20 @@ PLATFORM_API BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, in
             rect.right = rect.left + std::max(cx, 0) * s;
             rect.bottom = rect.top + std::max(cy, 0) * s;
         }
-        if (!(uFlags & SWP_NOZORDER))
+        if (!(uFlags & SWP_NOZORDER)) {
+            auto siblings = [&] {
+                return w->parent ? ws->windowLocked(w->parent)->children : ws->topLevelLocked();
+            };
+            std::vector<HWND> before = siblings();
             ws->placeLocked(hWnd, hWndInsertAfter);
+            zChanged = siblings() != before;
+        }
     }
-    if ((uFlags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
-        ws->setRect(hWnd, rect);
+    // One WM_WINDOWPOSCHANGED for the move, the size and the Z order together; a change of
+    // visibility sends its own.
+    UINT posFlags = (uFlags & SWP_NOACTIVATE) | (zChanged ? 0 : SWP_NOZORDER);
+    if ((uFlags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) || zChanged)
+        ws->setRect(hWnd, rect, posFlags);
     if (uFlags & SWP_SHOWWINDOW)
         ws->showWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     else if (uFlags & SWP_HIDEWINDOW)

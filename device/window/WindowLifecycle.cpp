@@ -195,14 +195,16 @@ bool WindowSystem::destroyWindow(HWND hwnd, DWORD& error) {
     return true;
 }
 
-void WindowSystem::setRect(HWND hwnd, const RECT& rect) {
+void WindowSystem::setRect(HWND hwnd, const RECT& rect, UINT posFlags) {
     RECT oldClient, newClient;
+    bool moved, sized;
     int s;
     {
         std::lock_guard lock(m_lock);
         Window* w = windowLocked(hwnd, false);
         if (!w)
             return;
+        RECT old = w->rect;
         RECT insets = clientInsetsLocked(*w);
         oldClient = {w->rect.left + insets.left, w->rect.top + insets.top,
                      w->rect.left + insets.right, w->rect.top + insets.bottom};
@@ -212,10 +214,16 @@ void WindowSystem::setRect(HWND hwnd, const RECT& rect) {
         insets = clientInsetsLocked(*w);
         newClient = {w->rect.left + insets.left, w->rect.top + insets.top,
                      w->rect.left + insets.right, w->rect.top + insets.bottom};
+        moved = w->rect.left != old.left || w->rect.top != old.top;
+        sized = w->rect.right - w->rect.left != old.right - old.left ||
+                w->rect.bottom - w->rect.top != old.bottom - old.top;
         s = w->scale;
         if (!w->created)
             return;
+        m_changed.notify_all();
     }
+    if (moved || sized || !(posFlags & SWP_NOZORDER))
+        sendPosChanged(hwnd, posFlags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE));
     if (newClient.left != oldClient.left || newClient.top != oldClient.top)
         sendMessage(
             hwnd, WM_MOVE, 0,
@@ -225,6 +233,29 @@ void WindowSystem::setRect(HWND hwnd, const RECT& rect) {
     if (ow != nw || oh != nh)
         sendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
                     static_cast<LPARAM>(MAKELONG(WORD(nw / s), WORD(nh / s))));
+}
+
+void WindowSystem::sendPosChanged(HWND hwnd, UINT flags) {
+    WINDOWPOS pos{};
+    {
+        std::lock_guard lock(m_lock);
+        Window* w = windowLocked(hwnd, false);
+        if (!w || !w->created)
+            return;
+        int s = w->scale;
+        pos.hwnd = hwnd;
+        // The sibling it now follows in the Z order (HWND_TOP when it is the first).
+        const std::vector<HWND>& siblings =
+            w->parent ? windowLocked(w->parent)->children : m_topLevel;
+        auto at = std::find(siblings.begin(), siblings.end(), hwnd);
+        pos.hwndInsertAfter = at == siblings.begin() || at == siblings.end() ? HWND_TOP : *(at - 1);
+        pos.x = w->rect.left / s;
+        pos.y = w->rect.top / s;
+        pos.cx = (w->rect.right - w->rect.left) / s;
+        pos.cy = (w->rect.bottom - w->rect.top) / s;
+        pos.flags = flags;
+    }
+    sendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
 }
 
 bool WindowSystem::showWindow(HWND hwnd, int command) {
@@ -243,14 +274,19 @@ bool WindowSystem::showWindow(HWND hwnd, int command) {
     }
     if (wasVisible != show) {
         sendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-        std::lock_guard lock(m_lock);
-        if (Window* w = windowLocked(hwnd, false)) {
-            if (show)
-                w->style |= WS_VISIBLE;
-            else
-                w->style &= ~WS_VISIBLE;
+        {
+            std::lock_guard lock(m_lock);
+            if (Window* w = windowLocked(hwnd, false)) {
+                if (show)
+                    w->style |= WS_VISIBLE;
+                else
+                    w->style &= ~WS_VISIBLE;
+            }
+            m_changed.notify_all();
         }
-        m_changed.notify_all();
+        sendPosChanged(hwnd, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
+                                 (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) |
+                                 (command == SW_SHOWNA || !show ? SWP_NOACTIVATE : 0));
     }
     if (!topLevel)
         return wasVisible;

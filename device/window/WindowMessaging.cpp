@@ -244,9 +244,17 @@ bool WindowSystem::getMessage(MSG& msg, HWND filter, UINT min, UINT max) {
             msg = {HWND{}, WM_QUIT, WPARAM(self->quitCode), 0, m_device.kernel().tickCount(), {}};
             return false;
         }
+        if (takeTimerLocked(*self, msg, filter, min, max, true))
+            return true;
         self->waiting = true;
         m_changed.notify_all();
-        m_changed.wait(lock, token, [&] { return self->hasWork(); });
+        // A timer wakes the thread when it is due; SetTimer and KillTimer come from the thread
+        // itself, so the time cannot change while it waits.
+        auto due = nextTimerLocked(*self);
+        if (due == std::chrono::steady_clock::time_point::max())
+            m_changed.wait(lock, token, [&] { return self->hasWork(); });
+        else
+            m_changed.wait_until(lock, token, due, [&] { return self->hasWork(); });
         self->waiting = false;
         m_changed.notify_all();
         if (token.stop_requested()) {
@@ -270,7 +278,7 @@ bool WindowSystem::peekMessage(MSG& msg, HWND filter, UINT min, UINT max, UINT f
             self->quitPosted = false;
         return true;
     }
-    return false;
+    return takeTimerLocked(*self, msg, filter, min, max, remove);
 }
 
 bool WindowSystem::translateMessage(const MSG& msg) {
@@ -292,6 +300,8 @@ bool WindowSystem::translateMessage(const MSG& msg) {
 }
 
 LRESULT WindowSystem::dispatchMessage(const MSG& msg) {
+    if (msg.message == WM_TIMER && msg.lParam && dispatchTimerProc(msg))
+        return 0;
     if (!msg.hwnd)
         return 0;
     {
@@ -375,7 +385,8 @@ void WindowSystem::stylus(POINT p, bool down) {
         HWND root = rootLocked(target);
         // A window holding the capture (a dropped combo box list) takes the tap where it is:
         // it must not steal the activation from the window it belongs to.
-        if (root != m_foreground && !captured) {
+        Window* rootWindow = windowLocked(root);
+        if (root != m_foreground && !captured && !(rootWindow->exStyle & WS_EX_NOACTIVATE)) {
             lock.unlock();
             setForeground(root);
             lock.lock();

@@ -313,6 +313,7 @@ void WindowSystem::dropWindowLocked(HWND hwnd) {
         if (q->capture == hwnd)
             q->capture = {};
         std::erase_if(q->posted, [&](auto& m) { return m.msg.hwnd == hwnd; });
+        std::erase_if(q->timers, [&](const Timer& t) { return t.hwnd == hwnd; });
     }
     if (m_foreground == hwnd)
         m_foreground = {};
@@ -396,7 +397,8 @@ void WindowSystem::reboot() {
 HWND WindowSystem::nextTopLevelToActivateLocked(HWND except) {
     for (HWND h : m_topLevel) {
         Window* w = windowLocked(h, false);
-        if (h != except && w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED))
+        if (h != except && w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) &&
+            !(w->exStyle & WS_EX_NOACTIVATE))
             return h;
     }
     return {};

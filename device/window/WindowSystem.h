@@ -134,14 +134,22 @@ public:
     HWND createWindow(CreateParams& params, DWORD& error);
     // DestroyWindow from the owner thread.
     bool destroyWindow(HWND hwnd, DWORD& error);
-    // Moves a window; rect in panel pixels relative to the parent. Sends WM_MOVE / WM_SIZE.
-    void setRect(HWND hwnd, const RECT& rect);
+    // Moves a window; rect in panel pixels relative to the parent. Sends WM_WINDOWPOSCHANGED
+    // (with posFlags and what did not change), then WM_MOVE / WM_SIZE, when anything changed or
+    // posFlags lacks SWP_NOZORDER (the caller changed the Z order).
+    void setRect(HWND hwnd, const RECT& rect, UINT posFlags = SWP_NOZORDER | SWP_NOACTIVATE);
     bool showWindow(HWND hwnd, int command);
     bool enableWindow(HWND hwnd, bool enable);
     // Sets the window text through WM_SETTEXT (sent to the owner thread).
     bool setWindowText(HWND hwnd, std::u16string_view text);
     // The window text: from WM_GETTEXT on the owner thread, from the record otherwise.
     std::u16string windowText(HWND hwnd);
+
+    // --- Timers (WindowTimers.cpp) ---
+
+    // SetTimer for the calling thread: the timer's id, or 0 and error set.
+    UINT_PTR setTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc, DWORD& error);
+    bool killTimer(HWND hwnd, UINT_PTR id);
 
     // --- Activation and focus ---
 
@@ -193,6 +201,7 @@ public:
         bool sipUp = false;
         int menuBarHeight = 0;         // panel pixels
         std::uint64_t menuBarBoot = 0; // Device::resetCount() when it was read
+        std::uint32_t shellReady = 0;  // the shell process whose windows are up
     };
     ShellPresentation& shellLocked() { return m_shell; }
 
@@ -220,6 +229,15 @@ private:
     void handleSentLocked(ThreadQueue& self, std::unique_lock<std::mutex>& lock);
     bool takePostedLocked(ThreadQueue& self, MSG& msg, HWND filter, UINT min, UINT max,
                           bool remove);
+    // A WM_TIMER of a due timer that passes the filter; remove restarts its period.
+    bool takeTimerLocked(ThreadQueue& self, MSG& msg, HWND filter, UINT min, UINT max, bool remove);
+    // The earliest time one of the thread's timers is due, or max() without timers.
+    std::chrono::steady_clock::time_point nextTimerLocked(const ThreadQueue& self) const;
+    // Calls the TIMERPROC of the calling thread's timer that a WM_TIMER names; false when the
+    // message names none (it then goes to the window procedure).
+    bool dispatchTimerProc(const MSG& msg);
+    // Sends WM_WINDOWPOSCHANGED with the window's present place and these flags.
+    void sendPosChanged(HWND hwnd, UINT flags);
     void dropWindowLocked(HWND hwnd);
     void removeQueueLocked(ThreadQueue& q);
     void destroyTree(HWND hwnd);

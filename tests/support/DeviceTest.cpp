@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "device/kernel/ThreadStop.h"
+#include "platform/window.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // LeakSanitizer's tracking of dynamic TLS guesses the bounds of a dlopened module's TLS block
@@ -50,6 +51,12 @@ void DeviceTest::reboot() {
     auto config = dev().config();
     device::Device::powerOff();
     device::Device::boot(config);
+}
+
+int taskbarBottom() {
+    HWND taskbar = FindWindowW(u"HHTaskbar", nullptr);
+    RECT rect{};
+    return taskbar && GetWindowRect(taskbar, &rect) ? rect.bottom : 0;
 }
 
 void DeviceTest::runInProcess(const std::function<void()>& fn, const std::u16string& programPath) {

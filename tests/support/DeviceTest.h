@@ -61,6 +61,21 @@ private:
     TempDir m_dir;
 };
 
+// Inside a device process: the bottom of the shell's taskbar in the program's coordinates
+// (0 without a shell), where a window must begin for taps to reach all of it.
+int taskbarBottom();
+
+// A device that boots without its shell (no taskbar, no Today screen): for tests of the frame
+// buffer, the painter or the window system alone, which count, tap or look at every window.
+class BareDeviceTest : public DeviceTest {
+protected:
+    device::DeviceOptions deviceOptions() const override {
+        device::DeviceOptions options;
+        options.shell = false;
+        return options;
+    }
+};
+
 // A device whose soft reset fails (KernelIoControl returns FALSE).
 class ResetFailsDeviceTest : public DeviceTest {
 protected:

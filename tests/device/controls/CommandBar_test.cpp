@@ -63,10 +63,11 @@ TEST_F(CommandBarTest, ButtonFromTheToolbarResourceSendsItsCommandToTheOwner) {
 
         // Along the top of the parent, across it; 26 pixels a 96 DPI, room for 28-pixel images.
         EXPECT_EQ(CommandBar_Height(bar), 52);
-        RECT r;
+        RECT r, p;
         GetWindowRect(bar, &r);
+        GetWindowRect(parent, &p);
         EXPECT_EQ(r.left, 0);
-        EXPECT_EQ(r.top, 0);
+        EXPECT_EQ(r.top, p.top);
         EXPECT_EQ(r.right, 240);
         EXPECT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), 1);
         RECT item;

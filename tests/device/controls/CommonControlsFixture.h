@@ -123,7 +123,8 @@ inline LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     }
 }
 
-// A visible top-level parent window of class "NotifyParent" filling the program's screen.
+// A visible top-level parent window of class "NotifyParent" filling the program's screen below
+// the taskbar.
 inline HWND makeParent() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = parentProc;
@@ -132,8 +133,9 @@ inline HWND makeParent() {
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"Buddy";
     RegisterClassW(&wc);
-    return CreateWindowExW(0, u"NotifyParent", u"Parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
-                           HWND{}, HMENU{}, HINSTANCE{}, nullptr);
+    int top = testing_support::taskbarBottom();
+    return CreateWindowExW(0, u"NotifyParent", u"Parent", WS_POPUP | WS_VISIBLE, 0, top, 240,
+                           320 - top, HWND{}, HMENU{}, HINSTANCE{}, nullptr);
 }
 
 inline HWND makeChild(const char16_t* cls, DWORD style, HWND parent, int id, int x, int y, int cx,

@@ -42,8 +42,10 @@ HWND ControlsTest::makeParent() {
     wc.lpfnWndProc = parentProc;
     wc.lpszClassName = u"NoteParent";
     RegisterClassW(&wc);
-    HWND parent = CreateWindowExW(0, u"NoteParent", u"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240,
-                                  300, HWND{}, HMENU{}, HINSTANCE{}, nullptr);
+    // Below the taskbar, as a program's window is, so that taps reach every control.
+    HWND parent = CreateWindowExW(0, u"NoteParent", u"parent", WS_POPUP | WS_VISIBLE, 0,
+                                  testing_support::taskbarBottom(), 240, 300, HWND{}, HMENU{},
+                                  HINSTANCE{}, nullptr);
     pump();
     notes();
     return parent;

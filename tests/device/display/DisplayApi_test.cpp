@@ -201,6 +201,7 @@ protected:
     device::DeviceOptions deviceOptions() const override {
         device::DeviceOptions options;
         options.frameBuffer = {240, 320, 512, 2};
+        options.shell = false; // the panel shows the frame buffer as the test wrote it
         return options;
     }
 };

@@ -35,7 +35,7 @@ std::uint16_t pattern(std::uint32_t x, std::uint32_t y) {
     return static_cast<std::uint16_t>((x + y * 480) % 65535 + 1);
 }
 
-class LcdTest : public DeviceTest {
+class LcdTest : public testing_support::BareDeviceTest {
 protected:
     std::vector<std::uint16_t> panel() {
         std::vector<std::uint16_t> out;

@@ -39,7 +39,7 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path& dir) {
     return files;
 }
 
-class PanelPngTest : public DeviceTest {};
+class PanelPngTest : public testing_support::BareDeviceTest {};
 
 TEST_F(PanelPngTest, ShotShowsThePanelAsTheControllerScansItOut) {
     // Pure red, green, blue and white in the first four pixels, a grey ramp in line 1, and the

@@ -11,7 +11,8 @@
 
 namespace paint_test {
 
-class PaintFixture : public testing_support::DeviceTest {
+// Without the shell: the tests look at every pixel the probe dialog leaves free.
+class PaintFixture : public testing_support::BareDeviceTest {
 protected:
     // Writes the logical DPI and boots the device again so that the window system reads it.
     void setLogicalDpi(DWORD dpi);

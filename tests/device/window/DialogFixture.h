@@ -12,7 +12,8 @@
 
 namespace window_test {
 
-class WindowFixture : public testing_support::DeviceTest {
+// The window system on its own: these tests count, enumerate and tap every top-level window.
+class WindowFixture : public testing_support::BareDeviceTest {
 protected:
     static constexpr std::chrono::seconds kTimeout{10};
 

@@ -63,8 +63,13 @@ TEST(MainDialogShot, EveryControlOfTheMainDialogIsWhereItsRectangleSays) {
     ASSERT_EQ(shot.width, 480);
     ASSERT_EQ(shot.height, 640);
 
+    // The shell's taskbar is a band in the title bar's colour across the top, MenuBarHeight (52
+    // in the ROM's SE mode) high; the full-screen dialog's title bar begins right below it.
+    constexpr int kTaskbarHeight = 52;
+    for (int y = 0; y < kTaskbarHeight; ++y)
+        ASSERT_TRUE(shot.captionBlue(240, y)) << "taskbar at " << y;
     // The client area begins below the blue title bar and right of the dialog's border.
-    int captionTop = 0;
+    int captionTop = kTaskbarHeight;
     while (captionTop < 640 && !shot.captionBlue(240, captionTop))
         ++captionTop;
     ASSERT_LT(captionTop, 640) << "no title bar";
