@@ -180,6 +180,7 @@ bool Automation::focusAndSelectAll(HWND control, std::chrono::milliseconds timeo
 
 bool Automation::titleBarOk(HWND window) {
     POINT centre;
+    bool reachable;
     {
         std::lock_guard lock(m_windows.lock());
         Window* w = m_windows.windowLocked(window, false);
@@ -189,7 +190,12 @@ bool Automation::titleBarOk(HWND window) {
         if (ok.right <= ok.left || ok.bottom <= ok.top)
             return false;
         centre = {w->rect.left + (ok.left + ok.right) / 2, w->rect.top + (ok.top + ok.bottom) / 2};
+        reachable = m_windows.windowFromPointLocked(centre) == window;
     }
+    // A window whose title bar lies under the taskbar (placed at the top of the panel) cannot
+    // be tapped there; its OK still answers.
+    if (!reachable)
+        return m_windows.postMessage(window, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
     tap(centre);
     return true;
 }

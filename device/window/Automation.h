@@ -68,8 +68,9 @@ public:
     // control is gone, cannot take the focus, or the timeout passes.
     bool focusAndSelectAll(HWND control, std::chrono::milliseconds timeout);
     // Taps the OK button in the title bar (WS_EX_CAPTIONOKBTN, or SHInitDialog's
-    // SHIDIF_DONEBUTTON), which sends WM_COMMAND IDOK to the window. False when the window has
-    // no such button or is not shown.
+    // SHIDIF_DONEBUTTON), which sends WM_COMMAND IDOK to the window; when another window covers
+    // the button, sends that command itself. False when the window has no such button or is
+    // not shown.
     bool titleBarOk(HWND window);
 
 private:

@@ -29,8 +29,9 @@ TEST_F(TodayScreenTest, LinesFollowTheOwnerAndTheRotation) {
         EXPECT_EQ(state.rotation, c.angle == 45 ? 0 : static_cast<int>(c.angle));
         ASSERT_EQ(state.lines.size(), c.lines);
         EXPECT_FALSE(state.lines[0].text.empty());
-        if (c.lines > 1)
+        if (c.lines > 1) {
             EXPECT_EQ(state.lines[1].text, c.owner);
+        }
         for (const auto& line : state.lines) {
             EXPECT_EQ(line.rect.right, c.lineRight);
             EXPECT_EQ(line.rect.bottom - line.rect.top, 36);
