@@ -7,6 +7,9 @@
 #include <thread>
 
 #include "device/kernel/ThreadStop.h"
+#include "device/registry/Registry.h"
+#include "device/window/WindowSystem.h"
+#include "platform/registry.h"
 #include "platform/window.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,6 +54,21 @@ void DeviceTest::reboot() {
     auto config = dev().config();
     device::Device::powerOff();
     device::Device::boot(config);
+}
+
+void DeviceTest::setLogicalDpi(std::uint32_t dpi) {
+    auto& registry = dev().registry();
+    HKEY key;
+    DWORD disposition;
+    ASSERT_EQ(
+        registry.createKey(HKEY_LOCAL_MACHINE, u"Drivers\\Display\\GPE", u"", key, disposition),
+        ERROR_SUCCESS);
+    DWORD value = dpi;
+    registry.setValue(key, u"LogicalPixelsX", REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                      sizeof value);
+    registry.closeKey(key);
+    reboot();
+    ASSERT_EQ(dev().windows().logicalDpi(), static_cast<int>(dpi));
 }
 
 int taskbarBottom() {

@@ -56,6 +56,8 @@ protected:
 
     // Powers the device off and boots it again from the same folder.
     void reboot();
+    // Writes the logical DPI and boots the device again so that the window system reads it.
+    void setLogicalDpi(std::uint32_t dpi);
 
 private:
     TempDir m_dir;

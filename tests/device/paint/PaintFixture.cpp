@@ -9,7 +9,6 @@
 #include "device/display/Display.h"
 #include "device/files/FileSystem.h"
 #include "device/memory/Memory.h"
-#include "device/registry/Registry.h"
 #include "device/window/WindowSystem.h"
 
 namespace paint_test {
@@ -24,20 +23,6 @@ std::vector<std::uint8_t> readHostFile(const std::filesystem::path& path) {
 }
 
 } // namespace
-
-void PaintFixture::setLogicalDpi(DWORD dpi) {
-    auto& registry = dev().registry();
-    HKEY key;
-    DWORD disposition;
-    ASSERT_EQ(
-        registry.createKey(HKEY_LOCAL_MACHINE, u"Drivers\\Display\\GPE", u"", key, disposition),
-        ERROR_SUCCESS);
-    registry.setValue(key, u"LogicalPixelsX", REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
-                      sizeof dpi);
-    registry.closeKey(key);
-    reboot();
-    ASSERT_EQ(dev().windows().logicalDpi(), static_cast<int>(dpi));
-}
 
 HWND PaintFixture::startProbe(const char* module) {
     std::string file = std::string(module) + ".exe";

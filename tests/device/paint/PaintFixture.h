@@ -14,8 +14,6 @@ namespace paint_test {
 // Without the shell: the tests look at every pixel the probe dialog leaves free.
 class PaintFixture : public testing_support::BareDeviceTest {
 protected:
-    // Writes the logical DPI and boots the device again so that the window system reads it.
-    void setLogicalDpi(DWORD dpi);
     // Starts a test program (a module of tests/modules) and waits for its dialog "Probe"; null
     // when it did not come up.
     HWND startProbe(const char* module = "dialogprobe");

@@ -2,24 +2,8 @@
 
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Process.h"
-#include "device/registry/Registry.h"
-#include "platform/registry.h"
 
 namespace window_test {
-
-void WindowFixture::setLogicalDpi(DWORD dpi) {
-    auto& registry = dev().registry();
-    HKEY key;
-    DWORD disposition;
-    ASSERT_EQ(
-        registry.createKey(HKEY_LOCAL_MACHINE, u"Drivers\\Display\\GPE", u"", key, disposition),
-        ERROR_SUCCESS);
-    registry.setValue(key, u"LogicalPixelsX", REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
-                      sizeof dpi);
-    registry.closeKey(key);
-    reboot();
-    ASSERT_EQ(dev().windows().logicalDpi(), static_cast<int>(dpi));
-}
 
 std::uint32_t WindowFixture::start(std::function<int()> body) {
     std::uint32_t pid = 0;

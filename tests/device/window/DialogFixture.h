@@ -19,9 +19,6 @@ protected:
 
     device::Automation automation() { return device::Automation(dev().windows()); }
 
-    // Writes the logical DPI and boots the device again so that the window system reads it.
-    void setLogicalDpi(DWORD dpi);
-
     // Starts body as a device process without waiting for it.
     std::uint32_t start(std::function<int()> body);
     // Waits for the process's end and returns its exit code (fails the test on a time-out).
