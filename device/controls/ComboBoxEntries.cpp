@@ -104,24 +104,14 @@ LRESULT ComboBox::onFind(HWND hwnd, WPARAM after, LPARAM text, bool exact) {
 }
 
 LRESULT ComboBox::onGetLbText(HWND hwnd, WPARAM index, LPARAM buffer) {
-    int i = toIndex(index);
-    auto* out = reinterpret_cast<LPWSTR>(buffer);
     return withState(hwnd, CB_ERR, [&](State& s) {
-        if (!s.entries.valid(i) || !out)
-            return CB_ERR;
-        // The buffer must hold CB_GETLBTEXTLEN characters and the terminator.
-        const std::u16string& t = s.entries.at(i).text;
-        std::copy(t.begin(), t.end(), out);
-        out[t.size()] = 0;
-        return LRESULT(t.size());
+        return LRESULT(s.entries.copyText(toIndex(index), reinterpret_cast<LPWSTR>(buffer)));
     });
 }
 
 LRESULT ComboBox::onGetLbTextLen(HWND hwnd, WPARAM index) {
-    int i = toIndex(index);
-    return withState(hwnd, CB_ERR, [&](State& s) {
-        return s.entries.valid(i) ? LRESULT(s.entries.at(i).text.size()) : CB_ERR;
-    });
+    return withState(hwnd, CB_ERR,
+                     [&](State& s) { return LRESULT(s.entries.textLength(toIndex(index))); });
 }
 
 LRESULT ComboBox::onItemData(HWND hwnd, WPARAM index, LPARAM data, bool set) {

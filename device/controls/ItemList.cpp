@@ -42,6 +42,19 @@ std::vector<std::u16string> ItemList::texts() const {
     return out;
 }
 
+int ItemList::textLength(int index) const {
+    return valid(index) ? static_cast<int>(at(index).text.size()) : -1;
+}
+
+int ItemList::copyText(int index, WCHAR* out) const {
+    if (!valid(index) || !out)
+        return -1;
+    const std::u16string& t = at(index).text;
+    std::copy(t.begin(), t.end(), out);
+    out[t.size()] = 0;
+    return static_cast<int>(t.size());
+}
+
 int ItemList::add(std::u16string_view text, int& selected) {
     std::size_t at = m_items.size();
     if (m_sorted) {

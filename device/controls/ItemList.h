@@ -26,6 +26,11 @@ public:
     const Item& at(int index) const { return m_items[static_cast<std::size_t>(index)]; }
     Item& at(int index) { return m_items[static_cast<std::size_t>(index)]; }
     std::vector<std::u16string> texts() const;
+    // LB_GETTEXTLEN: the entry's length in characters, or -1 when index names no entry.
+    int textLength(int index) const;
+    // LB_GETTEXT: copies the entry and its terminator into out, which must hold textLength + 1
+    // characters; the length, or -1 when index names no entry or out is null.
+    int copyText(int index, WCHAR* out) const;
 
     // The list's control keeps the index of its selected entry; adding, inserting and deleting
     // keep that index on the same entry (or make it -1 when the entry goes).

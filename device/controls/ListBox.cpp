@@ -168,24 +168,14 @@ LRESULT ListBox::onGetSel(HWND hwnd, WPARAM index) {
 }
 
 LRESULT ListBox::onGetText(HWND hwnd, WPARAM index, LPARAM buffer) {
-    int i = toIndex(index);
-    auto* out = reinterpret_cast<LPWSTR>(buffer);
     return withState(hwnd, LB_ERR, [&](State& s) {
-        if (!s.entries.valid(i) || !out)
-            return LB_ERR;
-        // The buffer must hold LB_GETTEXTLEN characters and the terminator.
-        const std::u16string& t = s.entries.at(i).text;
-        std::copy(t.begin(), t.end(), out);
-        out[t.size()] = 0;
-        return LRESULT(t.size());
+        return LRESULT(s.entries.copyText(toIndex(index), reinterpret_cast<LPWSTR>(buffer)));
     });
 }
 
 LRESULT ListBox::onGetTextLen(HWND hwnd, WPARAM index) {
-    int i = toIndex(index);
-    return withState(hwnd, LB_ERR, [&](State& s) {
-        return s.entries.valid(i) ? LRESULT(s.entries.at(i).text.size()) : LB_ERR;
-    });
+    return withState(hwnd, LB_ERR,
+                     [&](State& s) { return LRESULT(s.entries.textLength(toIndex(index))); });
 }
 
 LRESULT ListBox::onFind(HWND hwnd, WPARAM after, LPARAM text, bool exact) {
