@@ -479,16 +479,9 @@ LRESULT CommandBar::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 HWND CommandBar::find(WindowSystem& ws, HWND window) {
     std::lock_guard lock(ws.lock());
-    std::vector<HWND> pending{window};
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        Window* w = ws.windowLocked(pending[i], false);
-        if (!w || !(w->style & WS_VISIBLE))
-            continue;
-        if (i > 0 && dynamic_cast<CommandBarState*>(w->state.get()))
-            return pending[i];
-        pending.insert(pending.end(), w->children.begin(), w->children.end());
-    }
-    return {};
+    return ws.findDescendantLocked(
+        window, [](const Window& w) { return dynamic_cast<CommandBarState*>(w.state.get()); },
+        true);
 }
 
 std::optional<POINT> CommandBar::buttonPoint(WindowSystem& ws, HWND bar, int command) {

@@ -367,16 +367,9 @@ LRESULT TabControl::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 HWND TabControl::find(WindowSystem& ws, HWND window) {
     std::lock_guard lock(ws.lock());
-    std::vector<HWND> pending{window};
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        Window* w = ws.windowLocked(pending[i], false);
-        if (!w || !(w->style & WS_VISIBLE))
-            continue;
-        if (i > 0 && equalsIgnoringCase(w->windowClass->name, kClassName))
-            return pending[i];
-        pending.insert(pending.end(), w->children.begin(), w->children.end());
-    }
-    return {};
+    return ws.findDescendantLocked(
+        window, [](const Window& w) { return equalsIgnoringCase(w.windowClass->name, kClassName); },
+        true);
 }
 
 std::optional<POINT> TabControl::tabPoint(WindowSystem& ws, HWND tabControl,

@@ -77,19 +77,8 @@ HWND Automation::activePage(HWND window) {
 HWND Automation::findControl(HWND window, int id) {
     auto search = [&](HWND root) -> HWND {
         std::lock_guard lock(m_windows.lock());
-        std::vector<HWND> pending{root};
-        for (std::size_t i = 0; i < pending.size(); ++i) {
-            Window* w = m_windows.windowLocked(pending[i], false);
-            if (!w)
-                continue;
-            for (HWND child : w->children) {
-                Window* c = m_windows.windowLocked(child, false);
-                if (c && c->id == static_cast<UINT>(id))
-                    return child;
-                pending.push_back(child);
-            }
-        }
-        return {};
+        return m_windows.findDescendantLocked(
+            root, [&](const Window& w) { return w.id == static_cast<UINT>(id); });
     };
     if (HWND page = activePage(window)) {
         if (HWND found = search(page))

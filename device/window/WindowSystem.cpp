@@ -212,6 +212,20 @@ bool WindowSystem::isDescendantLocked(HWND ancestor, HWND hwnd) {
     return false;
 }
 
+HWND WindowSystem::findDescendantLocked(HWND root, const std::function<bool(const Window&)>& match,
+                                        bool visibleOnly) {
+    std::vector<HWND> pending{root};
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Window* w = windowLocked(pending[i], false);
+        if (!w || (visibleOnly && !(w->style & WS_VISIBLE)))
+            continue;
+        if (i > 0 && match(*w))
+            return pending[i];
+        pending.insert(pending.end(), w->children.begin(), w->children.end());
+    }
+    return {};
+}
+
 RECT WindowSystem::clientInsetsLocked(const Window& w) {
     RECT r{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
     int border = (w.style & (WS_BORDER | WS_DLGFRAME)) || (w.exStyle & WS_EX_DLGMODALFRAME)

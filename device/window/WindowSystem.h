@@ -114,6 +114,10 @@ public:
     // Top-level ancestor (itself for a top-level window).
     HWND rootLocked(HWND hwnd);
     bool isDescendantLocked(HWND ancestor, HWND hwnd);
+    // The first window below root, breadth first in Z order, that match accepts, or null. With
+    // visibleOnly, a hidden window and everything below it are passed over (root included).
+    HWND findDescendantLocked(HWND root, const std::function<bool(const Window&)>& match,
+                              bool visibleOnly = false);
     // A window's rectangle on the panel, and its client area on the panel.
     RECT screenRectLocked(const Window& w);
     RECT clientScreenRectLocked(const Window& w);
