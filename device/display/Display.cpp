@@ -128,20 +128,11 @@ void Display::screenSize(bool hiResAware, int& width, int& height) const {
     height = int((turned ? kPanelWidth : kPanelHeight) / scale);
 }
 
-std::uint32_t Display::readDword(const char16_t* keyPath, const char16_t* name,
-                                 std::uint32_t fallback) {
-    HKEY key;
-    if (m_registry.openKey(HKEY_LOCAL_MACHINE, keyPath, key) != ERROR_SUCCESS)
-        return fallback;
-    DWORD type = 0, value = 0, size = sizeof value;
-    LONG result = m_registry.queryValue(key, name, &type, reinterpret_cast<BYTE*>(&value), &size);
-    m_registry.closeKey(key);
-    return result == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value ? value : fallback;
-}
-
 void Display::readSettings() {
-    m_orientation = orientationOfAngle(readDword(kRotationKey, u"Angle", 0));
-    std::uint32_t dpi = readDword(kGpeKey, u"LogicalPixelsX", kDefaultDpi);
+    m_orientation = orientationOfAngle(
+        m_registry.readDword(HKEY_LOCAL_MACHINE, kRotationKey, u"Angle").value_or(0));
+    std::uint32_t dpi =
+        m_registry.readDword(HKEY_LOCAL_MACHINE, kGpeKey, u"LogicalPixelsX").value_or(kDefaultDpi);
     m_logicalDpi = dpi == kHighDpi ? kHighDpi : kDefaultDpi;
 }
 

@@ -93,7 +93,6 @@ public:
     void screenSize(bool hiResAware, int& width, int& height) const;
 
 private:
-    std::uint32_t readDword(const char16_t* key, const char16_t* value, std::uint32_t fallback);
     void readSettings();
 
     Memory& m_memory;

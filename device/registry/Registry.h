@@ -77,6 +77,11 @@ public:
                    DWORD* size);
     LONG queryInfo(HKEY key, WCHAR* className, DWORD* classLength, RegKeyInfo& info);
 
+    // A 4-byte setting the device reads for itself (display, shell): null when the key or the
+    // value is missing, its size is not 4 bytes, or (with dwordOnly) its type is not REG_DWORD.
+    std::optional<DWORD> readDword(HKEY root, std::u16string_view keyPath, std::u16string_view name,
+                                   bool dwordOnly = true);
+
     // Number of open key handles (root keys are not counted).
     std::size_t openHandles() const;
 

@@ -266,4 +266,17 @@ LONG Registry::queryInfo(HKEY hkey, WCHAR* className, DWORD* classLength, RegKey
     return ERROR_SUCCESS;
 }
 
+std::optional<DWORD> Registry::readDword(HKEY root, std::u16string_view keyPath,
+                                         std::u16string_view name, bool dwordOnly) {
+    HKEY key;
+    if (openKey(root, keyPath, key) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD value = 0, type = 0, size = sizeof value;
+    LONG result = queryValue(key, name, &type, reinterpret_cast<BYTE*>(&value), &size);
+    closeKey(key);
+    if (result != ERROR_SUCCESS || size != sizeof value || (dwordOnly && type != REG_DWORD))
+        return std::nullopt;
+    return value;
+}
+
 } // namespace device

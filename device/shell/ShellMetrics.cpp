@@ -12,19 +12,12 @@ namespace device {
 namespace {
 
 int readMenuBarHeight(Device& device, int fallback) {
-    Registry& registry = device.registry();
-    HKEY key;
-    if (registry.openKey(HKEY_CURRENT_USER, u"ControlPanel\\Sip", key) != ERROR_SUCCESS)
-        return fallback;
-    DWORD value = 0, type = 0, size = sizeof value;
-    LONG result =
-        registry.queryValue(key, u"MenuBarHeight", &type, reinterpret_cast<BYTE*>(&value), &size);
-    registry.closeKey(key);
+    auto value = device.registry().readDword(HKEY_CURRENT_USER, u"ControlPanel\\Sip",
+                                             u"MenuBarHeight", false);
     // A bar that would take more than a quarter of the panel is not a setting the shell honours.
-    if (result != ERROR_SUCCESS || size != sizeof value || value == 0 ||
-        value > static_cast<DWORD>(WindowSystem::kPanelHeight / 4))
+    if (!value || *value == 0 || *value > static_cast<DWORD>(WindowSystem::kPanelHeight / 4))
         return fallback;
-    return static_cast<int>(value);
+    return static_cast<int>(*value);
 }
 
 } // namespace

@@ -13,17 +13,10 @@ namespace device {
 
 namespace {
 
+// The shell takes any 4-byte value, whatever its type.
 std::optional<DWORD> readDword(Registry& registry, HKEY root, const char16_t* path,
                                const char16_t* name) {
-    HKEY key;
-    if (registry.openKey(root, path, key) != ERROR_SUCCESS)
-        return std::nullopt;
-    DWORD value = 0, type = 0, size = sizeof value;
-    LONG result = registry.queryValue(key, name, &type, reinterpret_cast<BYTE*>(&value), &size);
-    registry.closeKey(key);
-    if (result != ERROR_SUCCESS || size != sizeof value)
-        return std::nullopt;
-    return value;
+    return registry.readDword(root, path, name, false);
 }
 
 // A DPI the shell lays out with: 48 (a quarter-VGA theme at 96) up to 384.

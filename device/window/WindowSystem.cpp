@@ -4,12 +4,11 @@
 
 #include "device/core/Device.h"
 #include "device/core/Text.h"
+#include "device/display/Display.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Process.h"
-#include "device/registry/Registry.h"
 #include "device/window/SystemClasses.h"
 #include "platform/errors.h"
-#include "platform/registry.h"
 
 namespace device {
 
@@ -35,17 +34,9 @@ std::uint32_t WindowSystem::currentProcessId() {
     return Kernel::currentProcessId();
 }
 
+// The display reads the setting at power-on, before the window system starts or restarts.
 void WindowSystem::readLogicalDpi() {
-    Registry& registry = m_device.registry();
-    HKEY key;
-    if (registry.openKey(HKEY_LOCAL_MACHINE, u"Drivers\\Display\\GPE", key) != ERROR_SUCCESS)
-        return;
-    DWORD value = 0, type = 0, size = sizeof value;
-    if (registry.queryValue(key, u"LogicalPixelsX", &type, reinterpret_cast<BYTE*>(&value),
-                            &size) == ERROR_SUCCESS &&
-        type == REG_DWORD && size == sizeof value)
-        m_logicalDpi = value == 192 ? 192 : 96;
-    registry.closeKey(key);
+    m_logicalDpi = static_cast<int>(m_device.display().logicalDpi());
 }
 
 int WindowSystem::scaleOfProcess(std::uint32_t pid) {
