@@ -10,6 +10,7 @@
 #include "device/controls/Static.h"
 #include "device/controls/TabControl.h"
 #include "device/controls/UpDown.h"
+#include "device/shell/ControlPanel.h"
 #include "device/shell/Launcher.h"
 #include "device/shell/Taskbar.h"
 #include "device/shell/TodayScreen.h"
@@ -35,6 +36,7 @@ void registerSystemClasses(WindowSystem& windows) {
     Taskbar::registerClass(windows);
     TodayScreen::registerClass(windows);
     Launcher::registerClass(windows);
+    ControlPanel::registerClasses(windows);
 }
 
 } // namespace device
