@@ -18,3 +18,11 @@ namespace device {
 inline constexpr UINT kWmFocusInternal = 0xFFF2;
 
 } // namespace device
+
+namespace device {
+
+// Posted to the shell's listener (WindowSystem::ShellPresentation::listener) when the
+// foreground window, its SHFullScreen request or the requested notification bubble changed.
+inline constexpr UINT kWmShellPresentation = 0xFFF3;
+
+} // namespace device

@@ -12,6 +12,7 @@
 #include "device/controls/UpDown.h"
 #include "device/shell/ControlPanel.h"
 #include "device/shell/Launcher.h"
+#include "device/shell/NotificationBubble.h"
 #include "device/shell/Taskbar.h"
 #include "device/shell/TodayScreen.h"
 #include "device/window/DialogManager.h"
@@ -37,6 +38,7 @@ void registerSystemClasses(WindowSystem& windows) {
     TodayScreen::registerClass(windows);
     Launcher::registerClass(windows);
     ControlPanel::registerClasses(windows);
+    NotificationBubble::registerClass(windows);
 }
 
 } // namespace device

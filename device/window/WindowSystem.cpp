@@ -303,6 +303,7 @@ void WindowSystem::dropWindowLocked(HWND hwnd) {
     Window& w = *it->second;
     for (HWND child : std::vector<HWND>(w.children))
         dropWindowLocked(child);
+    m_shell.fullScreen.erase(hwnd.value);
     if (w.parent) {
         if (Window* p = windowLocked(w.parent))
             std::erase(p->children, hwnd);
@@ -366,6 +367,7 @@ void WindowSystem::threadEnded(std::uint32_t threadId) {
             removeQueueLocked(*q);
         if (!m_foreground)
             next = nextTopLevelToActivateLocked({});
+        wentIdleLocked();
         m_changed.notify_all();
     }
     if (next)
@@ -387,6 +389,7 @@ void WindowSystem::processEnded(std::uint32_t pid) {
         std::erase_if(m_classes, [&](auto& c) { return c->processId == pid; });
         if (!m_foreground)
             next = nextTopLevelToActivateLocked({});
+        wentIdleLocked();
         m_changed.notify_all();
     }
     // The window that comes to the front is told so on its own thread.
