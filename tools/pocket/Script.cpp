@@ -149,7 +149,7 @@ bool parseStep(LineParser& p, Step& step) {
             if (!p.word(what, "a caption"))
                 return false;
             if (what != "lcd")
-                return p.fail("wait for a \"CAPTION\" or lcd, not " + what);
+                return p.fail("expected a caption in double quotes");
             step.kind = StepKind::WaitLcd;
             return p.lcdState(step.qvga);
         }
