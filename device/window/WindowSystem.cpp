@@ -400,6 +400,13 @@ void WindowSystem::processEnded(std::uint32_t pid) {
 void WindowSystem::reboot() {
     std::lock_guard lock(m_lock);
     readLogicalDpi();
+    // What programs asked of the shell went with them; the next shell starts from nothing.
+    m_shell.fullScreen.clear();
+    m_shell.bubble.reset();
+    m_shell.listener = {};
+    m_shell.toldForeground = 0;
+    m_shell.toldBits = 0;
+    m_shell.toldSerial = m_shell.bubbleSerial;
 }
 
 HWND WindowSystem::nextTopLevelToActivateLocked(HWND except) {

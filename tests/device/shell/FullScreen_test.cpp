@@ -166,4 +166,22 @@ TEST_F(TaskbarFullScreenTest, BubbleLiesOverEverythingWithoutTakingTheFront) {
     EXPECT_FALSE(taskbarShown());
 }
 
+TEST_F(TaskbarFullScreenTest, ASoftResetForgetsTheRequests) {
+    HWND game = startProgram(u"Game");
+    ask(game, kHide);
+    automation().popup(u"Before the reset");
+    ASSERT_TRUE(automation().waitIdle(kTimeout));
+    ASSERT_TRUE(automation().bubble());
+    ASSERT_FALSE(taskbarShown());
+    dev().kernel().softReset();
+    ASSERT_TRUE(automation().waitIdle(kTimeout));
+    EXPECT_FALSE(automation().bubble());
+    EXPECT_TRUE(taskbarShown());
+    // The new shell answers requests as the old one did.
+    automation().popup(u"After the reset");
+    ASSERT_TRUE(automation().waitIdle(kTimeout));
+    ASSERT_TRUE(automation().bubble());
+    EXPECT_EQ(automation().text(automation().bubble()), u"After the reset");
+}
+
 } // namespace
