@@ -1,9 +1,12 @@
 #include "device/shell/ControlPanel.h"
 
+#include <algorithm>
+
 #include "device/core/Text.h"
 #include "device/shell/ControlPanelWindow.h"
 #include "device/shell/CplApplet.h"
 #include "device/window/WindowSystem.h"
+#include "platform/kernel.h"
 
 namespace device {
 
@@ -97,13 +100,27 @@ int ControlPanel::main(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
 
 int ControlPanel::openItem(const std::u16string& file, int index) {
     std::u16string key = itemKey(file, index);
-    if (HWND running = FindWindowW(kHostClass, key.c_str())) {
+    // Hosts of one item started together take turns between looking for the host window and
+    // making it, so that only one of them loads the applet.
+    std::u16string lockName = u"ctlpnl:" + key;
+    std::replace(lockName.begin(), lockName.end(), u'\\', u'/');
+    HANDLE turn = CreateMutexW(nullptr, FALSE, lockName.c_str());
+    if (turn)
+        WaitForSingleObject(turn, INFINITE);
+    HWND host;
+    HWND running = FindWindowW(kHostClass, key.c_str());
+    if (!running)
+        host = CreateWindowExW(0, kHostClass, key.c_str(), WS_POPUP, 0, 0, 0, 0, HWND{}, HMENU{},
+                               HINSTANCE{}, nullptr);
+    if (turn) {
+        ReleaseMutex(turn);
+        CloseHandle(turn);
+    }
+    if (running) {
         // The item is open in another host: it opens it again (bringing its dialog forward).
         PostMessageW(running, kWmOpenAgain, 0, 0);
         return 0;
     }
-    HWND host = CreateWindowExW(0, kHostClass, key.c_str(), WS_POPUP, 0, 0, 0, 0, HWND{}, HMENU{},
-                                HINSTANCE{}, nullptr);
     if (!host)
         return kExitBadApplet;
     CplApplet::Failure why;

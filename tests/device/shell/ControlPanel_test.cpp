@@ -118,6 +118,27 @@ TEST_F(ControlPanelTest, ASecondHostHandsTheItemToTheOneThatHasItOpen) {
     EXPECT_EQ(exitCode(third), 0);
 }
 
+TEST_F(ControlPanelTest, HostsOfOneItemStartedTogetherLoadItOnce) {
+    std::uint32_t a = startHost(u"cplprobe.cpl,1");
+    std::uint32_t b = startHost(u"cplprobe.cpl,1");
+    HWND box = messageBox(u"Probe item 1");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(waitUntil([&] {
+        std::int32_t code = 0;
+        return dev().kernel().waitProcess(a, std::chrono::milliseconds(1), code) ==
+                   device::ProcessWait::Exited ||
+               dev().kernel().waitProcess(b, std::chrono::milliseconds(1), code) ==
+                   device::ProcessWait::Exited;
+    }));
+    ASSERT_TRUE(automation().waitIdle(kTimeout));
+    dismiss(box);
+    EXPECT_EQ(exitCode(a), 0);
+    EXPECT_EQ(exitCode(b), 0);
+    EXPECT_EQ(takeModuleLog(),
+              visit("cplprobe", {"attach", "INIT", "GETCOUNT", "NEWINQUIRE 0", "NEWINQUIRE 1",
+                                 "DBLCLK 1", "again 1", "STOP 0", "STOP 1", "EXIT", "detach"}));
+}
+
 TEST_F(ControlPanelTest, BrokenAppletsAndBadItemsEndTheHostWithACode) {
     const std::vector<std::string> listed = {"attach",       "INIT",         "GETCOUNT",
                                              "NEWINQUIRE 0", "NEWINQUIRE 1", "STOP 0",
