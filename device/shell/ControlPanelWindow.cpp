@@ -4,6 +4,7 @@
 
 #include "device/core/Text.h"
 #include "device/shell/ShellMetrics.h"
+#include "device/window/InternalMessages.h"
 #include "device/window/WindowSystem.h"
 #include "platform/files.h"
 
@@ -12,6 +13,8 @@ namespace device {
 namespace {
 
 using State = ControlPanelWindow::State;
+
+constexpr int kIconSize96 = 16;
 
 // The .cpl files of \Windows, by name ignoring case.
 std::vector<std::u16string> appletFiles() {
@@ -76,6 +79,9 @@ LRESULT onCreate(HWND hwnd, const CREATESTRUCTW& cs) {
                                 HINSTANCE{}, nullptr);
     if (!list)
         return -1;
+    // Icons of 16 pixels at 96 DPI, 32 at 192.
+    int dpi = WindowSystem::current()->logicalDpi();
+    SendMessageW(list, kLbSetIconSize, WPARAM(kIconSize96 * dpi / 96), 0);
     withState(hwnd, [&](State* s) {
         if (s)
             s->list = list;

@@ -397,6 +397,16 @@ void WindowSystem::processEnded(std::uint32_t pid) {
         setForeground(next);
 }
 
+void WindowSystem::addIcon(HICON icon, std::vector<std::uint8_t> image) {
+    std::lock_guard lock(m_lock);
+    m_icons[icon.value] = std::make_shared<const std::vector<std::uint8_t>>(std::move(image));
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> WindowSystem::iconLocked(HICON icon) const {
+    auto it = m_icons.find(icon.value);
+    return it == m_icons.end() ? nullptr : it->second;
+}
+
 void WindowSystem::reboot() {
     std::lock_guard lock(m_lock);
     readLogicalDpi();
@@ -407,6 +417,7 @@ void WindowSystem::reboot() {
     m_shell.toldForeground = 0;
     m_shell.toldBits = 0;
     m_shell.toldSerial = m_shell.bubbleSerial;
+    m_icons.clear(); // their handles named images of processes that are gone
 }
 
 HWND WindowSystem::nextTopLevelToActivateLocked(HWND except) {

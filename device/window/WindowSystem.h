@@ -240,6 +240,14 @@ public:
     // Automation: asks the shell for a notification bubble with this text, or for none.
     void requestBubble(std::optional<std::u16string> text);
 
+    // --- Icons ---
+
+    // LoadIconW keeps the image of each icon it hands out (an RT_ICON resource's bytes), so
+    // that the system can draw it after the module is gone.
+    void addIcon(HICON icon, std::vector<std::uint8_t> image);
+    // The image behind an icon handle, or null (the system's own icons, unknown handles).
+    std::shared_ptr<const std::vector<std::uint8_t>> iconLocked(HICON icon) const;
+
     // --- Lifetime ---
 
     // Drops the windows and the queue of an ending thread or process without calling their
@@ -300,6 +308,7 @@ private:
     HWND m_stylusTarget;  // the window that got the stylus down, for the up
     HWND m_captionOkDown; // the window whose title-bar OK got the stylus down
     ShellPresentation m_shell;
+    std::unordered_map<std::uint32_t, std::shared_ptr<const std::vector<std::uint8_t>>> m_icons;
     std::uint64_t m_idleCount = 0;
     std::uint64_t m_flushedCount = 0;
     bool m_idleFlusher = false;

@@ -6,6 +6,7 @@
 
 #include "device/controls/ListBox.h"
 #include "device/core/Text.h"
+#include "device/display/Display.h"
 #include "device/files/FileSystem.h"
 #include "device/kernel/Kernel.h"
 #include "device/shell/ControlPanel.h"
@@ -190,6 +191,20 @@ TEST_F(ControlPanelTest, SettingsListsEveryItemAndATapOpensOne) {
     }
     EXPECT_EQ(probes, (std::vector<std::u16string>{u"Probe One", longName, longName, u"Probe One",
                                                    u"Probe Two"}));
+    // Each entry shows its applet's icon at its left: red with a blue centre.
+    std::vector<std::uint16_t> image;
+    dev().display().composePanel(image);
+    RECT r = automation().snapshot(list).rect;
+    int red = 0, blue = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.left + 48; ++x) {
+            std::uint16_t p = image[static_cast<std::size_t>(y) * 480 + x];
+            red += p == 0xF800;
+            blue += p == 0x001F;
+        }
+    }
+    EXPECT_GT(red, 5 * blue);
+    EXPECT_GT(blue, 0);
     takeModuleLog();
 
     // The script step `select 100 "Probe Two"` chooses it as a tap does.

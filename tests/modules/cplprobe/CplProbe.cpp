@@ -9,6 +9,8 @@
 
 namespace {
 
+HICON g_icon; // group 101, loaded at attach
+
 void log(const char* what, long index = -1) {
     std::string line = MODULE_TAG " ";
     line += what;
@@ -42,7 +44,7 @@ void inquire(LPARAM index, NEWCPLINFOW& info) {
 #endif
     info.dwSize = sizeof(NEWCPLINFOW);
     info.lData = static_cast<LONG>(100 + index);
-    info.hIcon = HICON{static_cast<std::uint32_t>(0x500 + index)};
+    info.hIcon = g_icon;
 #if defined(CPL_UNTERMINATED)
     for (WCHAR& c : info.szName)
         c = u'N';
@@ -74,10 +76,11 @@ LONG open(HWND owner, LPARAM index) {
 
 } // namespace
 
-PROGRAM_EXPORT BOOL DllMain(HANDLE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH)
+PROGRAM_EXPORT BOOL DllMain(HANDLE module, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
         log("attach");
-    else if (reason == DLL_PROCESS_DETACH)
+        g_icon = LoadIconW(HINSTANCE{module.value}, MAKEINTRESOURCEW(101));
+    } else if (reason == DLL_PROCESS_DETACH)
         log("detach");
     return TRUE;
 }
