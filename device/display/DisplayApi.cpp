@@ -128,9 +128,9 @@ LONG ChangeDisplaySettingsEx(LPCWSTR lpszDeviceName, LPDEVMODEW lpDevMode, HWND,
     if (dwflags & ~(CDS_TEST | CDS_RESET | CDS_UPDATEREGISTRY))
         return DISP_CHANGE_BADFLAGS;
     const DWORD fields = lpDevMode->dmFields;
-    auto* device = device::Device::current();
-    if (device::testFault(device, (dwflags & CDS_TEST) ? "ChangeDisplaySettingsEx.query"
-                                                       : "ChangeDisplaySettingsEx.change"))
+    const bool query = (dwflags & CDS_TEST) != 0;
+    if (device::testFault(device::Device::current(), query ? "ChangeDisplaySettingsEx.query"
+                                                           : "ChangeDisplaySettingsEx.change"))
         return DISP_CHANGE_FAILED;
     if (dwflags & CDS_TEST) {
         if (fields & DM_DISPLAYQUERYORIENTATION) {

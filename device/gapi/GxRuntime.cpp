@@ -213,6 +213,7 @@ int GxRuntime::openDisplay(HWND window, DWORD flags) {
     }
     if (!driver)
         return 0;
+    // GX_FULLSCREEN is the one mode of this display; other flags change nothing.
     (void)flags;
     callThroughSlot(slot, window, kHideShell);
     return 1;

@@ -45,8 +45,10 @@ HANDLE addEnd(Kernel& kernel, std::shared_ptr<MsgQueue> queue, bool read) {
 
 HANDLE CreateMsgQueue(LPCWSTR lpszName, LPMSGQUEUEOPTIONS lpOptions) {
     device::stopPoint();
-    if (device::testFault(device::Device::current(), "CreateMsgQueue"))
-        return SetLastError(ERROR_OUTOFMEMORY), HANDLE{};
+    if (device::testFault(device::Device::current(), "CreateMsgQueue")) {
+        SetLastError(ERROR_OUTOFMEMORY);
+        return HANDLE{};
+    }
     Kernel* kernel = Kernel::current();
     std::u16string name(device::view(lpszName));
     if (!kernel || !validOptions(lpOptions) || name.size() > MAX_PATH) {
