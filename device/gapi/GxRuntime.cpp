@@ -125,6 +125,15 @@ std::optional<GxImageAddresses> GxRuntime::imageOf(std::uint32_t pid) const {
     return it->second.image.addresses();
 }
 
+std::optional<GxDisplayState> GxRuntime::displayOf(std::uint32_t pid) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_instances.find(pid);
+    if (it == m_instances.end())
+        return std::nullopt;
+    const Instance& gx = it->second;
+    return GxDisplayState{gx.open && bool(gx.driver), gx.suspended, gx.frames};
+}
+
 void GxRuntime::reset() {
     std::lock_guard lock(m_mutex);
     m_instances.clear();
@@ -265,6 +274,7 @@ int GxRuntime::endDraw() {
         if (it == m_instances.end() || !it->second.open)
             return 0;
         record = it->second.image.addresses().record;
+        ++it->second.frames;
         if (!it->second.suspended)
             present = it->second.present;
     }

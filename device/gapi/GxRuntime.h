@@ -28,6 +28,13 @@ namespace device {
 
 class Device;
 
+// What a process's runtime instance is doing, for tests and tools.
+struct GxDisplayState {
+    bool open = false;
+    bool suspended = false;
+    std::uint64_t frames = 0; // GXEndDraw calls while the display was open
+};
+
 class GxRuntime {
 public:
     explicit GxRuntime(Device& device);
@@ -37,6 +44,8 @@ public:
 
     // The image of gx.dll in process pid, or nullopt when gx.dll is not loaded there.
     std::optional<GxImageAddresses> imageOf(std::uint32_t pid) const;
+    // The display state of gx.dll in process pid, or nullopt when gx.dll is not loaded there.
+    std::optional<GxDisplayState> displayOf(std::uint32_t pid) const;
 
     // A soft reset dropped device memory and every process: forget the images.
     void reset();
@@ -57,6 +66,7 @@ private:
         GxImage image;
         bool open = false;
         bool suspended = false;
+        std::uint64_t frames = 0;
         HWND window;
         HMODULE driver;
         FARPROC present = 0;
