@@ -182,11 +182,29 @@ TEST_F(HiddenTest, EscapeReportsTheGivenRecordAndTheRomDriverRefusesANarrowPitch
     });
 }
 
-class StallTest : public testing_support::BareDeviceTest {
+BOOL countWindow(HWND, LPARAM) {
+    return TRUE;
+}
+
+// The window calls that can be made to stall, each made once.
+struct StallCase {
+    const char* name;
+    void (*call)();
+};
+
+const StallCase kStalls[] = {
+    {"GetForegroundWindow", [] { GetForegroundWindow(); }},
+    {"EnumWindows", [] { EnumWindows(&countWindow, 0); }},
+    {"GetWindow", [] { GetWindow(HWND(1u), GW_HWNDNEXT); }},
+    {"IsWindow", [] { IsWindow(HWND(1u)); }},
+};
+
+class StallTest : public testing_support::BareDeviceTest,
+                  public ::testing::WithParamInterface<StallCase> {
 protected:
     device::DeviceOptions deviceOptions() const override {
         auto options = BareDeviceTest::deviceOptions();
-        options.faults.stallCall = "GetForegroundWindow";
+        options.faults.stallCall = GetParam().name;
         options.faults.stallMilliseconds = stallMs;
         return options;
     }
@@ -195,21 +213,22 @@ protected:
 
 std::atomic<bool> g_stalledCallReturned{false};
 
-DWORD callForeground(LPVOID) {
-    GetForegroundWindow();
+DWORD callStalled(LPVOID call) {
+    reinterpret_cast<void (*)()>(call)();
     g_stalledCallReturned = true;
     return 0;
 }
 
-TEST_F(StallTest, OnlySecondaryThreadsStall) {
+TEST_P(StallTest, OnlySecondaryThreadsStall) {
     runInProcess([&] {
-        // Other window calls and the primary thread go at once; a secondary thread waits.
+        // The primary thread and the other calls go at once; a secondary thread waits.
         auto start = Clock::now();
-        GetForegroundWindow();
-        IsWindow(HWND(1u));
+        for (const auto& c : kStalls)
+            c.call();
         auto primary = Clock::now() - start;
         start = Clock::now();
-        HANDLE thread = CreateThread(nullptr, 0, &callForeground, nullptr, 0, nullptr);
+        HANDLE thread = CreateThread(nullptr, 0, &callStalled,
+                                     reinterpret_cast<LPVOID>(GetParam().call), 0, nullptr);
         ASSERT_TRUE(thread);
         EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
         auto secondary = Clock::now() - start;
@@ -219,7 +238,10 @@ TEST_F(StallTest, OnlySecondaryThreadsStall) {
     });
 }
 
-TEST_F(StallTest, StoppedProcessEndsDuringTheStall) {
+INSTANTIATE_TEST_SUITE_P(Calls, StallTest, ::testing::ValuesIn(kStalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(StallTest, StoppedProcessEndsDuringTheStall) {
     stallMs = 600000;
     TearDown();
     SetUp();
@@ -227,8 +249,9 @@ TEST_F(StallTest, StoppedProcessEndsDuringTheStall) {
     std::uint32_t pid = 0;
     ASSERT_EQ(dev().kernel().startProcess(
                   u"\\Windows\\stall.exe", u"",
-                  [] {
-                      CreateThread(nullptr, 0, &callForeground, nullptr, 0, nullptr);
+                  [call = GetParam().call] {
+                      CreateThread(nullptr, 0, &callStalled, reinterpret_cast<LPVOID>(call), 0,
+                                   nullptr);
                       Sleep(INFINITE);
                       return 0;
                   },
