@@ -22,6 +22,8 @@ constexpr std::uint32_t kLiteral = kOpenDisplay + 0x100;
 constexpr std::uint32_t kDecoy = kOpenDisplay + 0x40;
 constexpr std::uint32_t kRecord = kData + 0x200;
 constexpr std::uint32_t kSlot = kRecord + 0x40;
+// Where a guarded sub-page holds its trap record.
+constexpr std::uint32_t kTrapRecord = 0x100;
 
 // Where each piece of one layout goes (offsets from the base; 0: none).
 struct Plan {
@@ -70,7 +72,7 @@ Plan planOf(GxLayout layout) {
         p.decoy = kDecoy;
         p.guard = kData + 0x1800;
         p.trap = Plan::Trap::Record;
-        p.decoyValue = p.guard;
+        p.decoyValue = p.guard + kTrapRecord; // a whole record, but in guarded bytes
         break;
     case GxLayout::DecoyReadOnlyRecord:
         p.decoy = kDecoy;
@@ -178,10 +180,10 @@ std::optional<GxImage> GxImage::layOut(Memory& memory, GxLayout layout,
             if (plan.trap == Plan::Trap::ShFullScreen)
                 put(b + at, shFullScreen);
             else
-                put(b + at, base + plan.guard + 0x100); // a record in the guarded bytes
+                put(b + at, base + plan.guard + kTrapRecord);
         }
         if (plan.trap == Plan::Trap::Record)
-            putRecord(b + plan.guard + 0x100, frame);
+            putRecord(b + plan.guard + kTrapRecord, frame);
         memory.guard(base + plan.guard, Memory::kSubPageSize);
     }
     memory.protect(base + kCode, Protection::Read);
