@@ -98,8 +98,7 @@ GxRuntime::GxRuntime(Device& device) : m_device(device) {}
 BuiltinModule GxRuntime::module() {
     BuiltinModule module;
     module.name = u"gx.dll";
-    // GXOpenDisplay comes first: the attach hook moves it to its entry in the image; the others
-    // get the image's first entries in this order.
+    // Registered at host code addresses; the attach hook moves each into the process's image.
     module.exports = {
         exportOf(kOpenDisplayName, &gxOpenDisplay),
         exportOf("?GXCloseDisplay@@YAHXZ", &gxCloseDisplay),
