@@ -255,7 +255,9 @@ std::uint32_t Loader::loadLibrary(std::uint32_t pid, std::u16string_view name, H
         return ERROR_SUCCESS;
     }
 
-    std::shared_ptr<const BuiltinModule> builtin = builtinFor(path);
+    std::shared_ptr<const BuiltinModule> builtin;
+    if (!hiddenForTest(m_device, fileNameOf(path)))
+        builtin = builtinFor(path);
     if (builtin && builtin->program)
         builtin = nullptr; // a program of the device's own is no library
     std::shared_ptr<Module> module;
@@ -321,6 +323,8 @@ std::uint32_t Loader::procAddress(std::uint32_t pid, HMODULE handle, const std::
     if (!module)
         return ERROR_INVALID_HANDLE;
     if (module->kind == Module::Kind::Builtin) {
+        if (exportHiddenForTest(m_device, name))
+            return ERROR_PROC_NOT_FOUND;
         std::lock_guard tables(m_mutex);
         auto it = module->instance.exports.find(name);
         if (it != module->instance.exports.end())
