@@ -1,6 +1,7 @@
 #pragma once
 
-// The "Static" class: text (left, centred, right aligned; several lines at '\n'), icons and
+// The "Static" class: text (left, centred, right aligned; several lines at '\n', broken at
+// word boundaries unless SS_LEFTNOWORDWRAP), icons and
 // bitmaps (kept for drawing), and STN_CLICKED for SS_NOTIFY.
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// How a static looks: its lines of text aligned as its style says, or one of the system's
+// How a static looks: its lines of text aligned as its style says and broken at word
+// boundaries to fit its width (not SS_LEFTNOWORDWRAP), or one of the system's
 // icons (a message box's) drawn as a plain symbol.
 
 #include "device/controls/Static.h"
@@ -41,6 +42,42 @@ void systemIcon(PaintContext& c, WORD ordinal) {
     c.setFont(false);
 }
 
+// Breaks one line at word boundaries into pieces no wider than width, as the platform's
+// statics do; a word wider than the whole line stays on a line of its own (clipped). The
+// mnemonic's underline follows its character into the piece it lands in.
+std::vector<MnemonicText> wrap(PaintContext& c, const MnemonicText& line, int width) {
+    std::vector<MnemonicText> out;
+    const std::u16string& t = line.text;
+    std::size_t start = 0;
+    while (start < t.size()) {
+        std::size_t end = start; // the end of the longest piece that fits
+        std::size_t pos = start;
+        while (pos < t.size()) {
+            std::size_t wordEnd = t.find(u' ', pos);
+            if (wordEnd == t.npos)
+                wordEnd = t.size();
+            if (end != start &&
+                c.textWidth(std::u16string_view(t).substr(start, wordEnd - start)) > width)
+                break;
+            end = wordEnd;
+            pos = wordEnd + 1;
+        }
+        MnemonicText piece;
+        piece.text = t.substr(start, end - start);
+        if (line.underline >= static_cast<int>(start) && line.underline < static_cast<int>(end)) {
+            piece.underline = line.underline - static_cast<int>(start);
+            piece.mnemonic = line.mnemonic;
+        }
+        out.push_back(std::move(piece));
+        start = end;
+        while (start < t.size() && t[start] == u' ')
+            ++start;
+    }
+    if (out.empty())
+        out.push_back(line);
+    return out;
+}
+
 } // namespace
 
 std::uint64_t Static::State::appearance(WindowSystem&) const {
@@ -65,7 +102,16 @@ void Static::paint(PaintContext& c) {
     Color text = c.enabled() ? Theme::kText : Theme::kGrayText;
     RECT client = c.client();
     int top = client.top;
+    std::vector<MnemonicText> shown;
     for (const MnemonicText& line : lines(w.text, w.style)) {
+        if (type == SS_LEFTNOWORDWRAP) {
+            shown.push_back(line);
+            continue;
+        }
+        for (MnemonicText& piece : wrap(c, line, client.right - client.left))
+            shown.push_back(std::move(piece));
+    }
+    for (const MnemonicText& line : shown) {
         if (top >= client.bottom)
             break;
         c.text({client.left, top, client.right, top + c.lineHeight()}, line, align, text);

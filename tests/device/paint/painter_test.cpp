@@ -116,6 +116,54 @@ TEST_P(PainterAtDpi, CheckingABoxChangesOnlyTheBox) {
     EXPECT_GT(changed, 0);
 }
 
+TEST_P(PainterAtDpi, StaticTextsWrapAtWordBoundariesUnlessTheStyleSaysNot) {
+    HWND dialog = startProbe();
+    ASSERT_TRUE(dialog);
+    HWND label = nullptr;
+    {
+        std::lock_guard lock(dev().windows().lock());
+        label = dev().windows().findDescendantLocked(
+            dialog, [](const device::Window& w) { return w.text.starts_with(u"Probe v.1"); });
+    }
+    ASSERT_TRUE(label);
+    RECT r = rectOf(label); // two lines high, 182 pixels wide at 96 DPI
+    struct Case {
+        DWORD type;
+        bool wraps;
+    } cases[] = {{SS_LEFT, true}, {SS_CENTER, true}, {SS_RIGHT, true}, {SS_LEFTNOWORDWRAP, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        {
+            std::lock_guard lock(dev().windows().lock());
+            device::Window* w = dev().windows().windowLocked(label);
+            w->style = (w->style & ~SS_TYPEMASK) | c.type;
+        }
+        dev().windows().setWindowText(label, u"Settings are disabled while the display mode is "
+                                             u"being changed");
+        auto image = panel();
+        auto inkIn = [&](int top, int bottom) {
+            int ink = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    ink += at(image, x, y) == kBlack ? 1 : 0;
+            return ink;
+        };
+        int line = 13 * m_scale;
+        EXPECT_GT(inkIn(r.top, r.top + line), 0);
+        EXPECT_EQ(inkIn(r.top + line, r.top + 2 * line) > 0, c.wraps);
+        // Broken between words: the first line ends in the blank that a space leaves, not on a
+        // letter cut at the edge.
+        if (c.type == SS_LEFT) {
+            int lastInk = r.left;
+            for (int y = r.top; y < r.top + line; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    if (at(image, x, y) == kBlack)
+                        lastInk = std::max(lastInk, x);
+            EXPECT_LT(lastInk, r.right - 2 * m_scale);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, PainterAtDpi, ::testing::Values(96, 192));
 
 class Painter : public PaintFixture {};
