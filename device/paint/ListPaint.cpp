@@ -11,6 +11,10 @@ void ListPaint::entries(PaintContext& c, const RECT& area, const ItemList& items
     if (itemHeight <= 0)
         return;
     Color text = c.enabled() ? Theme::kText : Theme::kGrayText;
+    // Long entries end at the area's edge: the scroll bar beside it stays whole.
+    cairo_save(c.cairo());
+    cairo_rectangle(c.cairo(), area.left, area.top, area.right - area.left, area.bottom - area.top);
+    cairo_clip(c.cairo());
     int y = area.top;
     for (int i = std::max(top, 0); i < items.count() && y < area.bottom; ++i, y += itemHeight) {
         RECT row{area.left, y, area.right, y + itemHeight};
@@ -21,6 +25,7 @@ void ListPaint::entries(PaintContext& c, const RECT& area, const ItemList& items
         c.text(label, std::u16string_view(items.at(i).text), Align::Left,
                chosen ? Theme::kHighlightText : text);
     }
+    cairo_restore(c.cairo());
 }
 
 void ListPaint::scrollBar(PaintContext& c, const RECT& bar, int count, int top, int page) {

@@ -164,6 +164,33 @@ TEST_P(PainterAtDpi, StaticTextsWrapAtWordBoundariesUnlessTheStyleSaysNot) {
     }
 }
 
+TEST_P(PainterAtDpi, ListEntriesAndTheirHighlightEndAtTheScrollBar) {
+    constexpr int kList = 1006; // the list box of tests/modules/scriptprobe
+    HWND dialog = startProbe("scriptprobe");
+    ASSERT_TRUE(dialog);
+    HWND list = control(dialog, kList);
+    ASSERT_TRUE(list);
+    RECT client = clientOf(list);
+    int barLeft = client.right - 13 * m_scale;
+    // The scroll bar, drawn once beside 31 short entries and once beside 31 long ones, the
+    // first selected: the same pixels.
+    auto bar = [&](const char16_t* entry) {
+        dev().windows().sendMessage(list, LB_RESETCONTENT, 0, 0);
+        for (int i = 0; i < 31; ++i)
+            dev().windows().sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+        dev().windows().sendMessage(list, LB_SETCURSEL, 0, 0);
+        auto image = panel();
+        std::vector<std::uint16_t> pixels;
+        for (int y = client.top; y < client.bottom; ++y)
+            for (int x = barLeft; x < client.right; ++x)
+                pixels.push_back(at(image, x, y));
+        return pixels;
+    };
+    auto beside = bar(u"W");
+    auto under = bar(u"HKLM\\SOFTWARE\\Spb Software House\\Pocket Plus\\Today Items WWWWWWWW");
+    EXPECT_TRUE(beside == under);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, PainterAtDpi, ::testing::Values(96, 192));
 
 class Painter : public PaintFixture {};
