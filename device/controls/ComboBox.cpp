@@ -11,6 +11,12 @@ namespace device {
 
 namespace {
 
+// A frame line is one panel pixel at 96 DPI and two at 192; in the caller's pixels, one for a
+// program the system doubles.
+int frameWidth(HWND hwnd) {
+    return std::max(1, Control::arrowWidth(hwnd) / 13);
+}
+
 constexpr WPARAM kVkF4 = 0x73;
 
 template <class F> LRESULT withState(HWND hwnd, LRESULT fallback, F f) {
@@ -476,10 +482,11 @@ void ComboBox::dropDown(HWND hwnd) {
         if (s && s->hasEdit)
             s->selected = s->entries.find(w->text, -1, false);
     }
+    int border = frameWidth(hwnd);
     withState(hwnd, 0, [&](State& s) {
         s.list = list;
         int rows = std::min(std::max(1, s.entries.count()), s.visibleEntries());
-        height = rows * s.itemHeight + 2; // and the list's border
+        height = rows * s.itemHeight + 2 * border; // and the list's border
         if (s.entries.count() <= rows)
             s.listTop = 0;
         s.keepInView(s.selected);

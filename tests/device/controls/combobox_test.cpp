@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "device/controls/ComboBox.h"
+#include "device/kernel/Kernel.h"
+#include "device/kernel/Process.h"
 #include "device/window/Automation.h"
 #include "device/window/WindowSystem.h"
 #include "platform/win32.h"
@@ -214,6 +216,40 @@ TEST_F(ComboBoxTest, TheListDropsOnATapAndATapOnAnEntryChoosesIt) {
         EXPECT_FALSE(IsWindowVisible(s.list));
         EXPECT_EQ(GetCapture(), HWND{}) << "the list let the stylus go";
     });
+}
+
+TEST_F(ComboBoxTest, ADroppedListHoldsTheWholeEntriesItsRectangleAllows) {
+    // At 192 DPI, for a program the system doubles and for one that draws for the panel: a
+    // rectangle with room for the field, four entries and the list's border shows all four,
+    // with no scroll bar (the list's client area holds every entry).
+    setLogicalDpi(192);
+    for (bool hiRes : {false, true}) {
+        SCOPED_TRACE(hiRes ? "hi-res aware" : "doubled");
+        runInProcess([&] {
+            if (hiRes) {
+                auto& kernel = *device::Kernel::current();
+                std::lock_guard lock(kernel.lock());
+                kernel.processLocked(device::Kernel::currentProcessId())->hiResAware = true;
+            }
+            HWND parent = makeParent();
+            HWND combo = makeControl(u"ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, 34, 46,
+                                     95, 100, parent, 1029);
+            for (const char16_t* e : kRotations)
+                SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e));
+            device::ComboBox::State s = state(combo);
+            int border = hiRes ? 2 : 1;
+            SetWindowPos(combo, HWND{}, 0, 0, 95, s.fieldHeight + 4 * s.itemHeight + 2 * border,
+                         SWP_NOMOVE | SWP_NOZORDER);
+            SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+            s = state(combo);
+            ASSERT_TRUE(s.dropped);
+            RECT client{};
+            GetClientRect(s.list, &client);
+            EXPECT_EQ(client.bottom, 4 * s.itemHeight);
+            SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+            DestroyWindow(parent);
+        });
+    }
 }
 
 TEST_F(ComboBoxTest, TypingInTheFieldReportsEditChanges) {
