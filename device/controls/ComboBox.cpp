@@ -175,10 +175,11 @@ LRESULT ComboBox::onCreate(HWND hwnd, LPARAM lParam) {
         if (Window* w = ws.windowLocked(hwnd))
             text = w->text;
     }
-    HWND edit = CreateWindowExW(0, u"Edit", text.c_str(), editStyle, 0, 0,
-                                std::max(0, width - Control::arrowWidth(hwnd)), fieldHeight, hwnd,
-                                HMENU{static_cast<std::uint32_t>(kEditId)},
-                                cs ? cs->hInstance : HINSTANCE{}, nullptr);
+    RECT at = editRect(hwnd, width, fieldHeight);
+    HWND edit =
+        CreateWindowExW(0, u"Edit", text.c_str(), editStyle, at.left, at.top, at.right - at.left,
+                        at.bottom - at.top, hwnd, HMENU{static_cast<std::uint32_t>(kEditId)},
+                        cs ? cs->hInstance : HINSTANCE{}, nullptr);
     if (!edit)
         return -1;
     withState(hwnd, 0, [&](State& s) {
@@ -203,9 +204,17 @@ LRESULT ComboBox::onSize(HWND hwnd, LPARAM lParam) {
     if (height != fieldHeight && fieldHeight > 0)
         SetWindowPos(hwnd, HWND_TOP, 0, 0, width, fieldHeight,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    else if (edit)
-        MoveWindow(edit, 0, 0, std::max(0, width - Control::arrowWidth(hwnd)), fieldHeight, TRUE);
+    else if (edit) {
+        RECT at = editRect(hwnd, width, fieldHeight);
+        MoveWindow(edit, at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE);
+    }
     return 0;
+}
+
+RECT ComboBox::editRect(HWND hwnd, int width, int fieldHeight) {
+    int frame = frameWidth(hwnd);
+    int right = std::max(frame, width - Control::arrowWidth(hwnd));
+    return {frame, frame, right, std::max(frame, fieldHeight - frame)};
 }
 
 LRESULT ComboBox::onDestroy(HWND hwnd) {

@@ -120,6 +120,8 @@ private:
     static LRESULT onItemData(HWND hwnd, WPARAM index, LPARAM data, bool set);
     static LRESULT onShowDropDown(HWND hwnd, bool show);
     static LRESULT toEdit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Where the edit field sits: inside the combo box's frame, left of its arrow button.
+    static RECT editRect(HWND hwnd, int width, int fieldHeight);
     static void dropDown(HWND hwnd);
     // Selection by the arrow keys or a typed letter.
     static void stepTo(HWND hwnd, int index);

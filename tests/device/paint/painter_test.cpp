@@ -191,6 +191,25 @@ TEST_P(PainterAtDpi, ListEntriesAndTheirHighlightEndAtTheScrollBar) {
     EXPECT_TRUE(beside == under);
 }
 
+TEST_P(PainterAtDpi, AComboBoxWithAnEditFieldFramesItsEmptyField) {
+    constexpr int kField = 1010; // tests/modules/scriptprobe: CBS_DROPDOWN, empty
+    HWND dialog = startProbe("scriptprobe");
+    ASSERT_TRUE(dialog);
+    RECT r = rectOf(control(dialog, kField));
+    auto image = panel();
+    int t = m_scale, midY = (r.top + r.bottom) / 2, fieldX = r.left + (r.right - r.left) / 3;
+    // The frame all round the field, joined to the arrow button at the right; white inside.
+    EXPECT_EQ(at(image, r.left, midY), kBlack);
+    EXPECT_EQ(at(image, r.left + t - 1, midY), kBlack);
+    EXPECT_EQ(at(image, r.left + t, midY), kWhite);
+    EXPECT_EQ(at(image, fieldX, r.top), kBlack);
+    EXPECT_EQ(at(image, fieldX, r.top + t), kWhite);
+    EXPECT_EQ(at(image, fieldX, r.bottom - 1), kBlack);
+    EXPECT_EQ(at(image, fieldX, r.bottom - t - 1), kWhite);
+    EXPECT_EQ(at(image, r.right - 1, midY), kBlack);
+    EXPECT_NE(at(image, r.right - 3 * m_scale, r.bottom - 3 * m_scale), kWhite); // the button
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, PainterAtDpi, ::testing::Values(96, 192));
 
 class Painter : public PaintFixture {};

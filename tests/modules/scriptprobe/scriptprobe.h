@@ -9,3 +9,4 @@
 #define IDC_COMBO 1007
 #define IDC_SPIN 1008
 #define IDC_TABS 1009
+#define IDC_FIELD 1010
