@@ -1,6 +1,6 @@
 // How a button looks: push buttons raised (pressed while held, a thicker frame for the default
-// one), check boxes and radio buttons as a box or circle beside their text, group boxes as a
-// frame with the caption in its top edge.
+// one, a dotted focus frame inside the focused one), check boxes and radio buttons as a box or
+// circle beside their text, group boxes as a frame with the caption in its top edge.
 
 #include "device/controls/Button.h"
 #include "device/controls/MnemonicText.h"
@@ -22,6 +22,11 @@ void pushButton(PaintContext& c, const Button::State& s, const MnemonicText& lab
         inside.bottom += c.scale();
     }
     c.text(inside, label, Align::Center, text);
+    // The focused button shows it, so a user sees which one Enter presses.
+    if (s.focused) {
+        int inset = c.px(3);
+        c.focusFrame({inset, inset, c.width() - inset, c.height() - inset}, Theme::kText);
+    }
 }
 
 void checkOrRadio(PaintContext& c, const Button::State& s, const MnemonicText& label, Color text) {
@@ -68,7 +73,7 @@ void groupBox(PaintContext& c, const MnemonicText& label, Color text) {
 } // namespace
 
 std::uint64_t Button::State::appearance(WindowSystem&) const {
-    return AppearanceHash().add(type).add(check).add(pushed).value();
+    return AppearanceHash().add(type).add(check).add(pushed).add(focused).value();
 }
 
 void Button::paint(PaintContext& c) {

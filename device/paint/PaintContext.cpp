@@ -146,6 +146,18 @@ void PaintContext::disc(const RECT& box, Color color) {
     cairo_fill(m_cr);
 }
 
+void PaintContext::focusFrame(const RECT& r, Color color) {
+    int d = m_scale;
+    for (int x = r.left; x + d <= r.right; x += 2 * d) {
+        fill({x, r.top, x + d, r.top + d}, color);
+        fill({x, r.bottom - d, x + d, r.bottom}, color);
+    }
+    for (int y = r.top; y + d <= r.bottom; y += 2 * d) {
+        fill({r.left, y, r.left + d, y + d}, color);
+        fill({r.right - d, y, r.right, y + d}, color);
+    }
+}
+
 void PaintContext::circle(const RECT& box, Color color) {
     setColor(color);
     double w = box.right - box.left, h = box.bottom - box.top;

@@ -49,6 +49,8 @@ public:
     void fill(const RECT& r, Color color);
     // A frame of the given thickness inside r.
     void frame(const RECT& r, Color color, int thickness = 1);
+    // The focus cue: a dotted frame one pixel wide (scale() at 192 DPI) inside r.
+    void focusFrame(const RECT& r, Color color);
     // A raised (or pressed) button face with a black frame: push buttons, arrow buttons.
     void button(const RECT& r, bool pressed, int frameThickness = 1);
     // A filled triangle pointing in a direction, centred in box.

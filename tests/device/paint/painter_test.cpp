@@ -102,6 +102,8 @@ TEST_P(PainterAtDpi, CheckingABoxChangesOnlyTheBox) {
     auto after = panel();
 
     EXPECT_EQ(at(after, poisonX, poisonY), 0x1234);
+    // The tap took the focus from the first push button: its focus frame goes.
+    RECT hadFocus = rectOf(control(dialog, IDC_SWITCH));
     int box = 11 * m_scale;
     RECT square{r.left, r.top + (r.bottom - r.top - box) / 2, r.left + box, 0};
     square.bottom = square.top + box;
@@ -111,7 +113,8 @@ TEST_P(PainterAtDpi, CheckingABoxChangesOnlyTheBox) {
             if ((x == poisonX && y == poisonY) || at(before, x, y) == at(after, x, y))
                 continue;
             ++changed;
-            EXPECT_TRUE(inside(square, x, y)) << "changed outside the box at " << x << "," << y;
+            EXPECT_TRUE(inside(square, x, y) || inside(hadFocus, x, y))
+                << "changed outside the box at " << x << "," << y;
         }
     EXPECT_GT(changed, 0);
 }
@@ -162,6 +165,29 @@ TEST_P(PainterAtDpi, StaticTextsWrapAtWordBoundariesUnlessTheStyleSaysNot) {
             EXPECT_LT(lastInk, r.right - 2 * m_scale);
         }
     }
+}
+
+TEST_P(PainterAtDpi, TheFocusedPushButtonShowsAFocusFrame) {
+    HWND dialog = startProbe();
+    ASSERT_TRUE(dialog);
+    // Dots of the frame down the left side, three pixels (at 96 DPI) inside the button.
+    auto cue = [&](const std::vector<std::uint16_t>& image, int id) {
+        RECT r = rectOf(control(dialog, id));
+        int dots = 0;
+        for (int y = r.top + 3 * m_scale; y < r.bottom - 3 * m_scale; ++y)
+            dots += at(image, r.left + 3 * m_scale, y) == kBlack ? 1 : 0;
+        return dots;
+    };
+    ASSERT_TRUE(
+        automation().focusAndSelectAll(control(dialog, IDC_SWITCH), std::chrono::seconds(10)));
+    auto first = panel();
+    EXPECT_GT(cue(first, IDC_SWITCH), 2 * m_scale);
+    EXPECT_EQ(cue(first, IDCANCEL), 0);
+    ASSERT_TRUE(
+        automation().focusAndSelectAll(control(dialog, IDCANCEL), std::chrono::seconds(10)));
+    auto second = panel();
+    EXPECT_EQ(cue(second, IDC_SWITCH), 0);
+    EXPECT_GT(cue(second, IDCANCEL), 2 * m_scale);
 }
 
 TEST_P(PainterAtDpi, ListEntriesAndTheirHighlightEndAtTheScrollBar) {
