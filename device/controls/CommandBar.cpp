@@ -552,8 +552,12 @@ void CommandBar::paint(PaintContext& c) {
             continue;
         RECT r{client.left + b.rect.left, client.top + b.rect.top, client.left + b.rect.right,
                client.top + b.rect.bottom};
-        bool pressed = static_cast<int>(i) == s->pressed;
-        c.button(r, pressed, c.scale());
+        // Flat, as the platform's bars are: the image on the bar's face, a sunken look only
+        // while the stylus holds the button down.
+        if (static_cast<int>(i) == s->pressed) {
+            c.fill(r, Theme::kFacePressed);
+            c.frame(r, Theme::kShadow, c.scale());
+        }
         if (paintImage(c, *s, b, r))
             continue;
         // Without its image the button shows the start of its label.
