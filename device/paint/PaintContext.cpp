@@ -158,6 +158,24 @@ void PaintContext::focusFrame(const RECT& r, Color color) {
     }
 }
 
+void PaintContext::triangle(const RECT& box, Color fill, Color edge) {
+    double line = m_scale;
+    double l = box.left + line / 2, r = box.right - line / 2;
+    double t = box.top + line / 2, b = box.bottom - line / 2;
+    cairo_save(m_cr);
+    cairo_move_to(m_cr, (l + r) / 2, t);
+    cairo_line_to(m_cr, r, b);
+    cairo_line_to(m_cr, l, b);
+    cairo_close_path(m_cr);
+    setColor(fill);
+    cairo_fill_preserve(m_cr);
+    setColor(edge);
+    cairo_set_line_width(m_cr, line);
+    cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_MITER);
+    cairo_stroke(m_cr);
+    cairo_restore(m_cr);
+}
+
 void PaintContext::circle(const RECT& box, Color color) {
     setColor(color);
     double w = box.right - box.left, h = box.bottom - box.top;

@@ -60,6 +60,9 @@ public:
     // A filled circle inside box (radio buttons).
     void disc(const RECT& box, Color color);
     void circle(const RECT& box, Color color);
+    // A triangle standing on box's bottom edge with its apex at the top centre, filled and
+    // outlined (the warning sign).
+    void triangle(const RECT& box, Color fill, Color edge);
     // Part of a bitmap (source pixels from, clipped to the image) with its top-left corner at
     // at, each source pixel a scale x scale block.
     void image(const DibImage& image, const RECT& from, POINT at, int scale);

@@ -24,6 +24,7 @@ struct Theme {
     static constexpr Color kHighlight = 0x316AC5; // selected entries and text
     static constexpr Color kHighlightText = 0xFFFFFF;
     static constexpr Color kScrollTrack = 0xEEEEEE;
+    static constexpr Color kWarningYellow = 0xFFD800; // the warning sign of message boxes
 
     // At 96 DPI.
     static constexpr int kFontSize96 = 10;   // the 8-point dialog font: 13-pixel lines

@@ -167,6 +167,42 @@ TEST_P(PainterAtDpi, StaticTextsWrapAtWordBoundariesUnlessTheStyleSaysNot) {
     }
 }
 
+TEST_P(PainterAtDpi, TheWarningIconIsAYellowTriangleWithABlackMark) {
+    constexpr int kShow = 1003; // tests/modules/scriptprobe: a warning message box
+    HWND dialog = startProbe("scriptprobe");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(automation().tap(control(dialog, kShow)));
+    HWND box = nullptr, icon = nullptr;
+    for (int i = 0; i < 200 && !icon; ++i) {
+        dev().windows().waitIdle(std::chrono::seconds(10));
+        box = dev().windows().foreground();
+        std::lock_guard lock(dev().windows().lock());
+        if (box && box != dialog)
+            icon = dev().windows().findDescendantLocked(
+                box, [](const device::Window& w) { return (w.style & SS_TYPEMASK) == SS_ICON; });
+    }
+    ASSERT_TRUE(icon);
+    RECT r = rectOf(icon);
+    int size = std::min(r.right - r.left, r.bottom - r.top);
+    auto image = panel();
+    constexpr std::uint16_t kYellow = 0xFEC0; // 0xFFD800 in RGB565
+    int midX = r.left + size / 2;
+    // The top corners are the dialog's white, outside the triangle; near the base, left and
+    // right of the mark, it is yellow; the mark's column is black in the lower half; the base
+    // line is black.
+    EXPECT_EQ(at(image, r.left + 1, r.top + 1), kWhite);
+    EXPECT_EQ(at(image, r.left + size - 2, r.top + 1), kWhite);
+    EXPECT_EQ(at(image, r.left + size / 4, r.top + size - 3 * m_scale), kYellow);
+    EXPECT_EQ(at(image, r.left + 3 * size / 4, r.top + size - 3 * m_scale), kYellow);
+    EXPECT_EQ(at(image, midX, r.top + size - 1), kBlack);
+    int mark = 0;
+    for (int y = r.top + size / 2; y < r.top + size - 2 * m_scale; ++y)
+        for (int x = midX - 2 * m_scale; x <= midX + 2 * m_scale; ++x)
+            mark += at(image, x, y) == kBlack ? 1 : 0;
+    EXPECT_GT(mark, 3 * m_scale);
+    automation().key(VK_RETURN, u'\r');
+}
+
 TEST_P(PainterAtDpi, TheFocusedPushButtonShowsAFocusFrame) {
     HWND dialog = startProbe();
     ASSERT_TRUE(dialog);
