@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "platform/afx/AfxMessageBox.h"
@@ -112,11 +113,12 @@ std::optional<double> ParseDouble(const CString& textIn) {
     const char* last = number.data() + number.size();
     auto error = std::from_chars(first, last, value).ec;
     if (error == std::errc::result_out_of_range) {
-        // Too small reads as zero (or a denormal); too large is no number: infinity would
-        // travel on into the arithmetic of whoever takes the value.
+        // Too small reads as zero (or a denormal); too large reads as the largest value, as the
+        // platform's text-to-double conversion gives it, so a range check refuses it by its
+        // bounds. Never infinity: it would travel on into the arithmetic of whoever takes it.
         value = std::strtod(std::string(first, last).c_str(), nullptr);
         if (std::isinf(value))
-            return std::nullopt;
+            value = std::numeric_limits<double>::max();
     } else if (error != std::errc()) {
         return std::nullopt;
     }

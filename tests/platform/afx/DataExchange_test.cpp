@@ -93,7 +93,10 @@ TEST(ExchangeRules, Doubles) {
         {u"1.5x", std::nullopt},
         {u"1 5", std::nullopt},
         {u"--1", std::nullopt},
-        {u"1e999", std::nullopt},
+        // Overflow gives the largest value, with its sign; never infinity.
+        {u"1e999", std::numeric_limits<double>::max()},
+        {u"1e309", std::numeric_limits<double>::max()},
+        {u"-1e400", -std::numeric_limits<double>::max()},
         {u"1e-999", std::nullopt},
     };
     for (const auto& c : cases) {

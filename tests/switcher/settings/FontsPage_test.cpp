@@ -116,6 +116,8 @@ TEST(FontsPage, RejectedEntriesKeepThePageOpen) {
         {1002, "1.5x", "Please enter a number."},
         {1002, ".5", "Please enter a number between 1 and 2."},
         {1002, "2.0000001", "Please enter a number between 1 and 2."},
+        {1002, "1e309", "Please enter a number between 1 and 2."}, // overflows to the largest
+        {1002, "-1e400", "Please enter a number between 1 and 2."},
     };
     // Each is refused by OK and by leaving the page, with the focus put back on the entry; the
     // entries after it in exchange order are not taken, so the sheet saves nothing meanwhile.
