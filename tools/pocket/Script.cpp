@@ -219,8 +219,8 @@ bool parseStep(LineParser& p, Step& step) {
         std::string name;
         if (!p.word(name, "a key name"))
             return false;
-        static constexpr const char* kNames[] = {"ENTER", "ESC",  "TAB",   "UP",
-                                                 "DOWN",  "LEFT", "RIGHT", "SPACE"};
+        static constexpr const char* kNames[] = {"ENTER", "ESC",   "TAB",   "UP",        "DOWN",
+                                                 "LEFT",  "RIGHT", "SPACE", "BACKSPACE", "DELETE"};
         bool known = false;
         for (const char* k : kNames)
             known = known || name == k;

@@ -151,7 +151,11 @@ std::string ScriptRunner::runStep(const Step& step) {
             return why;
         if (!m_automation.focusAndSelectAll(target, remaining()))
             return "control " + std::to_string(step.id) + " could not take the focus";
-        m_automation.type(step.text);
+        // An empty text empties the field, as a user's Delete on the selected text does.
+        if (step.text.empty())
+            m_automation.key(VK_DELETE, 0);
+        else
+            m_automation.type(step.text);
         return {};
     }
     case StepKind::Key:
@@ -382,10 +386,11 @@ std::string ScriptRunner::pressKey(const std::u16string& name) {
         WPARAM vk;
         char16_t character;
     };
-    static constexpr Named kKeys[] = {{u"ENTER", VK_RETURN, u'\r'}, {u"ESC", VK_ESCAPE, 0x1B},
-                                      {u"TAB", VK_TAB, u'\t'},      {u"UP", VK_UP, 0},
-                                      {u"DOWN", VK_DOWN, 0},        {u"LEFT", VK_LEFT, 0},
-                                      {u"RIGHT", VK_RIGHT, 0},      {u"SPACE", VK_SPACE, u' '}};
+    static constexpr Named kKeys[] = {{u"ENTER", VK_RETURN, u'\r'},   {u"ESC", VK_ESCAPE, 0x1B},
+                                      {u"TAB", VK_TAB, u'\t'},        {u"UP", VK_UP, 0},
+                                      {u"DOWN", VK_DOWN, 0},          {u"LEFT", VK_LEFT, 0},
+                                      {u"RIGHT", VK_RIGHT, 0},        {u"SPACE", VK_SPACE, u' '},
+                                      {u"BACKSPACE", VK_BACK, u'\b'}, {u"DELETE", VK_DELETE, 0}};
     for (const auto& k : kKeys) {
         if (name == k.name) {
             m_automation.key(k.vk, k.character);

@@ -111,6 +111,7 @@ TEST(FontsPage, RejectedEntriesKeepThePageOpen) {
         {1004, "12a", "Please enter a positive integer."},
         {1004, "  ", "Please enter a positive integer."},
         {1004, "\b", "Please enter a positive integer."}, // a backspace empties the edit
+        {1004, "", "Please enter a positive integer."},   // an empty text empties it too
         {1013, "+", "Please enter a positive integer."},
         {1002, "abc", "Please enter a number."},
         {1002, "1.5x", "Please enter a number."},

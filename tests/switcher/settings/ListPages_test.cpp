@@ -43,6 +43,12 @@ TEST(ListPages, EditAndSaveTheirLists) {
          "tap 1023\ntype 1022 \"A\"\ntap 1023\nexpect items 1021 \"A\" \"B\"\n"
          "expect text 1022 \"A\"\nexpect disabled 1024\nok\n",
          {{"Registry\\BranchesArray", "A;B"}, {"Files\\FilesArray", ""}}},
+        {"an emptied field disables Add, by type and by the user's keys alike",
+         {},
+         "tab \"Registry\"\ntype 1022 \"B\"\nexpect enabled 1023\ntype 1022 \"\"\n"
+         "expect text 1022 \"\"\nexpect disabled 1023\ntype 1022 \"AB\"\nkey LEFT\n"
+         "key DELETE\nkey BACKSPACE\nexpect text 1022 \"\"\nexpect disabled 1023\nok\n",
+         {{"Registry\\BranchesArray", ""}}},
         {"deleting the only entry saves the empty text",
          {{"Files\\FilesArray", "\\Windows\\a.dat"}},
          "tab \"Files\"\nexpect disabled 1024\nselect 1033 \"\\Windows\\a.dat\"\n"
