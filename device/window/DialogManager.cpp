@@ -182,6 +182,10 @@ HWND DialogManager::create(HINSTANCE instance, const DialogTemplate& t, HWND par
         c.param = item.creationData.empty() ? nullptr
                                             : const_cast<std::uint8_t*>(item.creationData.data());
         HWND control = ws.createWindow(c, error);
+        // A control that cannot be made (its class is not registered here) is left out and
+        // the dialog opens without it.
+        if (!control && (t.style & kNoFailCreate))
+            continue;
         if (!control) {
             DWORD ignored;
             ws.destroyWindow(dialog, ignored);

@@ -16,6 +16,8 @@ public:
     static constexpr const char16_t* kDialogClass = u"#32770";
     // The id of a message box's text.
     static constexpr UINT kMessageBoxTextId = 0xFFFF;
+    // DS_NOFAILCREATE: a control that cannot be made is left out instead of failing the dialog.
+    static constexpr DWORD kNoFailCreate = 0x0010;
 
     static void registerClasses(WindowSystem& windows);
 

@@ -2,6 +2,7 @@
 // modal dialogs driven by taps and keys, keyboard navigation, message boxes, stopped processes.
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -204,6 +205,30 @@ INSTANTIATE_TEST_SUITE_P(Dpi, DialogLayoutTest,
                          testing::Values(DpiCase{96, false, false, 1}, DpiCase{96, true, false, 1},
                                          DpiCase{192, true, true, 1},
                                          DpiCase{192, false, false, 2}));
+
+TEST_F(DialogTest, AControlOfAnUnknownClassFailsTheDialogUnlessNoFailCreate) {
+    // The probe's text control is of the class "TestEdit", not registered here.
+    std::vector<std::uint8_t> tolerant = m_template;
+    DWORD style;
+    std::memcpy(&style, tolerant.data(), sizeof style);
+    style |= device::DialogManager::kNoFailCreate; // DS_NOFAILCREATE
+    std::memcpy(tolerant.data(), &style, sizeof style);
+    runInProcess([&] {
+        SetLastError(0);
+        EXPECT_FALSE(
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(m_template), HWND{}, probeProc, 0));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_CANNOT_FIND_WND_CLASS));
+
+        HWND dialog =
+            CreateDialogIndirectParamW(HINSTANCE{}, probe(tolerant), HWND{}, probeProc, 0);
+        ASSERT_TRUE(dialog);
+        EXPECT_FALSE(GetDlgItem(dialog, IDC_TEXT));
+        for (int id : {IDC_SWITCH, IDCANCEL, IDC_CHECK, IDC_RADIO_A, IDC_RADIO_B, IDC_DISABLED})
+            EXPECT_TRUE(GetDlgItem(dialog, id)) << id;
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        DestroyWindow(dialog);
+    });
+}
 
 TEST_F(DialogTest, ModalDialogFollowsTapsAndKeys) {
     std::uint32_t pid = startProbe();
