@@ -26,7 +26,7 @@ std::filesystem::path romFolder(const GlobalOptions& options) {
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
         throw CommandError(kExitUsage, "cannot find the ROM image: use --rom");
-    return self.parent_path() / "rom";
+    return self.parent_path() / "romimage";
 }
 
 Session::Session(const GlobalOptions& options, device::DeviceOptions deviceOptions) {

@@ -178,6 +178,12 @@ TEST(PocketFiles, PutGetCatAttribListRemove) {
     auto ls = pocket({"fs", "ls", "\\Windows"});
     EXPECT_EQ(ls.status, 0) << ls.err;
     EXPECT_NE(ls.out.find("Hello.txt"), std::string::npos) << ls.out;
+    // The ROM holds the device's files and nothing of the build that laid it out.
+    auto root = pocket({"fs", "ls", "\\"});
+    EXPECT_EQ(root.status, 0) << root.err;
+    EXPECT_NE(root.out.find("Windows"), std::string::npos) << root.out;
+    for (const char* stray : {"CMakeFiles", "cmake_install.cmake", "Makefile", "CTestTestfile"})
+        EXPECT_EQ(root.out.find(stray), std::string::npos) << root.out;
 
     expectOk(pocket({"fs", "rm", "\\Windows\\Hello.txt"}), "");
     expectError(pocket({"fs", "cat", "\\Windows\\Hello.txt"}), 1);
