@@ -108,8 +108,12 @@ HWND DialogManager::create(HINSTANCE instance, const DialogTemplate& t, HWND par
     int x = mulDiv(t.x, bx, 4), y = mulDiv(t.y, by, 8);
     RECT insets;
     POINT origin{0, 0};
+    int workTop = 0; // the bottom of the shell's navigation bar, in the caller's pixels
     {
         std::lock_guard lock(ws.lock());
+        Window* bar = ws.windowLocked(ws.shellLocked().listener, false);
+        if (bar && !bar->parent && (bar->style & WS_VISIBLE))
+            workTop = std::max(0, int(bar->rect.bottom)) / s;
         Window probe;
         probe.style = t.style;
         probe.exStyle = t.exStyle;
@@ -127,11 +131,18 @@ HWND DialogManager::create(HINSTANCE instance, const DialogTemplate& t, HWND par
     int width = clientW + left + (10000 - insets.right) / s;
     int height = clientH + top + (10000 - insets.bottom) / s;
     if (t.style & DS_CENTER) {
+        // Centred in the work area, the panel below the navigation bar.
         x = (WindowSystem::kPanelWidth / s - width) / 2;
-        y = (WindowSystem::kPanelHeight / s - height) / 2;
+        y = workTop + (WindowSystem::kPanelHeight / s - workTop - height) / 2;
     } else {
         x += origin.x;
         y += origin.y;
+    }
+    // A top-level dialog starts in the work area, where a user sees its caption and top
+    // controls, even when it is larger than the work area.
+    if (!(t.style & WS_CHILD)) {
+        x = std::max(0, x);
+        y = std::max(workTop, y);
     }
 
     CreateParams params;

@@ -81,6 +81,20 @@ HWND createSetup(HMODULE module) {
                                       HWND{}, setupProc, static_cast<LPARAM>(module.value));
 }
 
+// A captioned popup of the given size in dialog units at the template's (0, 0), with no
+// SHInitDialog: how other programs' dialogs come.
+std::vector<WORD> plainTemplate(DWORD style, short cx, short cy) {
+    DLGTEMPLATE t{WS_POPUP | WS_CAPTION | style, 0, 0, 0, 0, cx, cy};
+    std::vector<WORD> words(sizeof t / 2);
+    std::memcpy(words.data(), &t, sizeof t);
+    words.insert(words.end(), {0, 0, u'P', 0}); // no menu, the dialog class, "P"
+    return words;
+}
+
+INT_PTR CALLBACK plainProc(HWND, UINT msg, WPARAM, LPARAM) {
+    return msg == WM_INITDIALOG;
+}
+
 struct ScreenCase {
     DWORD dpi;
     DWORD menuBarHeight;
@@ -143,6 +157,47 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{96, 26, false, {0, 26, 480, 640}, {0, 614, 480, 640}},
                       // No usable height in the registry: the taskbar's own at this DPI.
                       ScreenCase{96, 0, false, {0, 26, 480, 640}, {0, 614, 480, 640}}));
+
+TEST_F(ShellPresentationTest, DialogsArePlacedInTheWorkAreaBelowTheNavigationBar) {
+    for (DWORD dpi : {96u, 192u}) {
+        SCOPED_TRACE(dpi);
+        setDisplay(dpi, dpi == 96 ? 26 : 52);
+        runInProcess([&] {
+            HWND taskbar = FindWindowW(u"HHTaskbar", nullptr);
+            ASSERT_TRUE(taskbar);
+            RECT bar;
+            GetWindowRect(taskbar, &bar);
+            ASSERT_GT(bar.bottom, 0);
+            struct Case {
+                DWORD style;
+                short cx, cy; // dialog units
+                bool centred;
+            } cases[] = {{0, 100, 80, false},
+                         {DS_CENTER, 100, 80, true},
+                         {DS_CENTER, 400, 600, false}}; // larger than the work area
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.cx);
+                auto bytes = plainTemplate(c.style, c.cx, c.cy);
+                HWND dialog = CreateDialogIndirectParamW(
+                    HINSTANCE{}, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), HWND{},
+                    plainProc, 0);
+                ASSERT_TRUE(dialog);
+                RECT r;
+                GetWindowRect(dialog, &r);
+                int screenW = GetSystemMetrics(SM_CXSCREEN),
+                    screenH = GetSystemMetrics(SM_CYSCREEN);
+                EXPECT_GE(r.left, 0);
+                if (c.centred) {
+                    EXPECT_EQ(r.left, (screenW - (r.right - r.left)) / 2);
+                    EXPECT_EQ(r.top, bar.bottom + (screenH - bar.bottom - (r.bottom - r.top)) / 2);
+                } else {
+                    EXPECT_EQ(r.top, bar.bottom); // its caption right below the bar
+                }
+                DestroyWindow(dialog);
+            }
+        });
+    }
+}
 
 TEST_F(ShellPresentationTest, MenuBarTapReachesTheDialogAndTitleBarOkEndsIt) {
     std::uint32_t pid = start([] {
