@@ -9,8 +9,9 @@ namespace device {
 
 namespace {
 
+// A full-screen dialog's caption is the navigation bar's: it has no band of its own.
 bool hasCaption(const Window& w) {
-    return (w.style & WS_CAPTION) == WS_CAPTION;
+    return (w.style & WS_CAPTION) == WS_CAPTION && !WindowSystem::inNavigationBar(w);
 }
 
 } // namespace

@@ -104,7 +104,13 @@ PLATFORM_API BOOL SHInitDialog(PSHINITDLGINFO pshidi) {
     if (flags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) {
         // Everything below the taskbar. The menu bar is a window of its own over the bottom
         // strip, and the input panel is not drawn over dialogs on this device, so every sizing
-        // flag gets the same area.
+        // flag gets the same area. Its title and "ok" go into the navigation bar: the dialog
+        // keeps no caption band of its own and starts right below the bar.
+        {
+            std::lock_guard lock(ws->lock());
+            if (device::Window* w = ws->windowLocked(dialog); w && w->dialog)
+                w->dialog->inNavigationBar = true;
+        }
         ws->setRect(dialog, ShellMetrics::workArea(*ws));
     }
     if ((flags & SHIDIF_EMPTYMENU) && !MenuBar::find(*ws, dialog)) {

@@ -1,5 +1,6 @@
 #include "device/shell/ShellPaint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -26,11 +27,11 @@ bool launcherShown(WindowSystem& windows) {
 
 } // namespace
 
-void ShellPaint::startButton(PaintContext& c, const RECT& start, int fontPixels) {
+void ShellPaint::startButton(PaintContext& c, const RECT& start, int /*fontPixels*/) {
     // The Start button looks pressed while the launcher is open.
     if (launcherShown(c.windows()))
         c.fill(start, Theme::kHighlight);
-    // The platform's flag: four panes, then the word.
+    // The platform's flag of four panes; the title beside it is the foreground window's.
     int pane = std::max(2, (start.bottom - start.top) / 6);
     int left = start.left + c.px(3), top = (start.bottom - start.top) / 2 - pane - 1;
     constexpr Color kPanes[] = {0xF25022, 0x7FBA00, 0x00A4EF, 0xFFB900};
@@ -38,8 +39,6 @@ void ShellPaint::startButton(PaintContext& c, const RECT& start, int fontPixels)
         int x = left + (i % 2) * (pane + 1), y = top + (i / 2) * (pane + 1);
         c.fill({x, y, x + pane, y + pane}, kPanes[i]);
     }
-    RECT label{left + 2 * pane + c.px(3), start.top, start.right, start.bottom};
-    text(c, label, u"Start", fontPixels, true, Align::Left, Theme::kCaptionText);
 }
 
 void ShellPaint::text(PaintContext& c, const RECT& r, std::u16string_view shown, int pixels,
@@ -76,7 +75,29 @@ void ShellPaint::taskbar(PaintContext& c) {
         return;
     if (!state->startIconHidden)
         startButton(c, state->startButton, state->fontPixels);
+    // The navigation bar: the foreground window's title after the Start icon, the clock, and
+    // the "ok" of a full-screen dialog at the right.
+    RECT ok = c.windows().navigationOkRectLocked();
+    const Window& bar = c.window();
     RECT clock = state->clock;
+    if (ok.right > ok.left) {
+        RECT face{ok.left - bar.rect.left + c.px(2), ok.top - bar.rect.top + c.px(3),
+                  ok.right - bar.rect.left - c.px(2), ok.bottom - bar.rect.top - c.px(3)};
+        c.frame(face, Theme::kCaptionText, c.scale());
+        text(c, face, u"ok", state->fontPixels, state->fontBold, Align::Center,
+             Theme::kCaptionText);
+        int shift = clock.right - (ok.left - bar.rect.left);
+        clock.left -= shift;
+        clock.right -= shift;
+    }
+    RECT title{state->startButton.right, 0, clock.left, c.height()};
+    cairo_save(c.cairo());
+    cairo_rectangle(c.cairo(), title.left, title.top, std::max(0L, long(title.right - title.left)),
+                    title.bottom - title.top);
+    cairo_clip(c.cairo());
+    text(c, title, TaskbarState::title(c.windows()), state->fontPixels, state->fontBold,
+         Align::Left, Theme::kCaptionText);
+    cairo_restore(c.cairo());
     clock.right -= c.px(3);
     text(c, clock, state->clockText, state->fontPixels, state->fontBold, Align::Right,
          Theme::kCaptionText);

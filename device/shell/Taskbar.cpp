@@ -52,13 +52,20 @@ void updateClock(HWND hwnd) {
 void onTap(HWND hwnd, int x, int y) {
     WindowSystem& ws = *WindowSystem::current();
     bool onStart;
+    HWND okFor;
     {
         std::lock_guard lock(ws.lock());
         auto* state = ws.stateLocked<TaskbarState>(hwnd);
         onStart = state && !state->startIconHidden && contains(state->startButton, x, y);
+        Window* bar = ws.windowLocked(hwnd, false);
+        RECT ok = ws.navigationOkRectLocked();
+        if (bar && contains(ok, bar->rect.left + x, bar->rect.top + y))
+            okFor = ws.foregroundLocked();
     }
     if (onStart)
         Launcher::toggle();
+    else if (okFor)
+        PostMessageW(okFor, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
 }
 
 // Follows the foreground window's full-screen request and the bubble automation asked for.
@@ -90,6 +97,11 @@ void onPresentation(HWND hwnd) {
 
 } // namespace
 
+std::u16string TaskbarState::title(WindowSystem& windows) {
+    Window* fg = windows.windowLocked(windows.foregroundLocked(), false);
+    return fg && !fg->parent && (fg->style & WS_VISIBLE) ? fg->text : std::u16string();
+}
+
 std::uint64_t TaskbarState::appearance(WindowSystem& windows) const {
     Window* launcher = windows.windowLocked(Launcher::findLocked(windows), false);
     return AppearanceHash()
@@ -98,6 +110,8 @@ std::uint64_t TaskbarState::appearance(WindowSystem& windows) const {
         .add(fontBold)
         .add(launcher && (launcher->style & WS_VISIBLE))
         .add(startIconHidden)
+        .add(std::u16string_view(title(windows)))
+        .add(windows.navigationOkRectLocked().right)
         .value();
 }
 

@@ -37,6 +37,8 @@ public:
     bool startIconHidden = false;
     ShellSettings settings; // as the shell read them at start-up
     std::uint64_t appearance(WindowSystem& windows) const override;
+    // The foreground window's title, shown beside the Start icon (locked).
+    static std::u16string title(WindowSystem& windows);
 };
 
 class Taskbar {

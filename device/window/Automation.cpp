@@ -177,11 +177,22 @@ bool Automation::titleBarOk(HWND window) {
         Window* w = m_windows.windowLocked(window, false);
         if (!w || w->parent || !(w->style & WS_VISIBLE))
             return false;
-        RECT ok = m_windows.captionOkRectLocked(*w);
-        if (ok.right <= ok.left || ok.bottom <= ok.top)
-            return false;
-        centre = {w->rect.left + (ok.left + ok.right) / 2, w->rect.top + (ok.top + ok.bottom) / 2};
-        reachable = m_windows.windowFromPointLocked(centre) == window;
+        if (WindowSystem::inNavigationBar(*w)) {
+            // Its "ok" is in the navigation bar, for the foreground window.
+            if (!(w->exStyle & WS_EX_CAPTIONOKBTN))
+                return false;
+            RECT ok = window == m_windows.foregroundLocked() ? m_windows.navigationOkRectLocked()
+                                                             : RECT{};
+            centre = {(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2};
+            reachable = ok.right > ok.left;
+        } else {
+            RECT ok = m_windows.captionOkRectLocked(*w);
+            if (ok.right <= ok.left || ok.bottom <= ok.top)
+                return false;
+            centre = {w->rect.left + (ok.left + ok.right) / 2,
+                      w->rect.top + (ok.top + ok.bottom) / 2};
+            reachable = m_windows.windowFromPointLocked(centre) == window;
+        }
     }
     // A window whose title bar lies under the taskbar (placed at the top of the panel) cannot
     // be tapped there; its OK still answers.

@@ -54,6 +54,9 @@ struct DialogInfo {
     INT_PTR result = 0;      // EndDialog's result
     int baseUnitX = 6;       // dialog base units in panel pixels
     int baseUnitY = 13;
+    // Made full-screen by SHInitDialog: no caption band of its own; its title and "ok" are
+    // drawn in the shell's navigation bar above it.
+    bool inNavigationBar = false;
 };
 
 struct Window {

@@ -224,17 +224,31 @@ RECT WindowSystem::clientInsetsLocked(const Window& w) {
                      : 0;
     if (w.exStyle & WS_EX_CLIENTEDGE)
         border += std::max(1, m_logicalDpi / 96);
+    // A full-screen dialog fills the work area edge to edge, its caption in the navigation bar.
+    if (inNavigationBar(w))
+        border = 0;
     r.left += border;
     r.right -= border;
     r.bottom -= border;
-    r.top += (w.style & WS_CAPTION) == WS_CAPTION ? captionHeight() : border;
+    r.top += (w.style & WS_CAPTION) == WS_CAPTION && !inNavigationBar(w) ? captionHeight() : border;
     r.right = std::max(r.right, r.left);
     r.bottom = std::max(r.bottom, r.top);
     return r;
 }
 
+RECT WindowSystem::navigationOkRectLocked() {
+    Window* fg = windowLocked(m_foreground, false);
+    Window* bar = windowLocked(m_shell.listener, false);
+    if (!fg || !bar || !inNavigationBar(*fg) || !(fg->exStyle & WS_EX_CAPTIONOKBTN) ||
+        !(bar->style & WS_VISIBLE))
+        return {};
+    int width = kCaptionOkWidth96 * m_logicalDpi / 96;
+    return {bar->rect.right - width, bar->rect.top, bar->rect.right, bar->rect.bottom};
+}
+
 RECT WindowSystem::captionOkRectLocked(const Window& w) {
-    if ((w.style & WS_CAPTION) != WS_CAPTION || !(w.exStyle & WS_EX_CAPTIONOKBTN))
+    if ((w.style & WS_CAPTION) != WS_CAPTION || !(w.exStyle & WS_EX_CAPTIONOKBTN) ||
+        inNavigationBar(w))
         return {};
     int width = w.rect.right - w.rect.left;
     int buttonWidth = std::min(kCaptionOkWidth96 * m_logicalDpi / 96, width);

@@ -129,6 +129,12 @@ public:
     // The title bar's OK button (WS_EX_CAPTIONOKBTN) relative to the window rectangle; empty
     // when the window has none.
     RECT captionOkRectLocked(const Window& w);
+    // The navigation bar's "ok" (panel pixels) for the foreground window when that is a
+    // full-screen dialog with the title-bar OK; empty otherwise.
+    RECT navigationOkRectLocked();
+    HWND foregroundLocked() const { return m_foreground; }
+    // A dialog whose caption the navigation bar draws.
+    static bool inNavigationBar(const Window& w) { return w.dialog && w.dialog->inNavigationBar; }
     // Moves a window in the Z order of its siblings: after another sibling, or to HWND_TOP,
     // HWND_BOTTOM, HWND_TOPMOST, HWND_NOTOPMOST.
     void placeLocked(HWND hwnd, HWND insertAfter);

@@ -123,6 +123,11 @@ TEST_P(FullScreenTest, DialogGetsThePanelBelowTheTaskbarAndTheMenuBarTheBottomSt
         EXPECT_EQ(r.right, c.dialog.right);
         EXPECT_EQ(r.bottom, c.dialog.bottom);
         EXPECT_TRUE(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN);
+        // No caption band of its own: its title and "ok" are the navigation bar's, and its
+        // client area begins right below the bar.
+        POINT origin{0, 0};
+        ClientToScreen(dialog, &origin);
+        EXPECT_EQ(origin.y, c.dialog.top);
 
         HWND bar = SHFindMenuBar(dialog);
         ASSERT_TRUE(bar);

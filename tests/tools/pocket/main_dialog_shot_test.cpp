@@ -63,24 +63,32 @@ TEST(MainDialogShot, EveryControlOfTheMainDialogIsWhereItsRectangleSays) {
     ASSERT_EQ(shot.width, 480);
     ASSERT_EQ(shot.height, 640);
 
-    // The shell's taskbar is a band in the title bar's colour across the top, MenuBarHeight (52
-    // in the ROM's SE mode) high; the full-screen dialog's title bar begins right below it.
+    // The shell's navigation bar is a band in the title bar's colour across the top,
+    // MenuBarHeight (52 in the ROM's SE mode) high, with the dialog's title in it; the
+    // full-screen dialog has no caption band of its own and begins right below it.
     constexpr int kTaskbarHeight = 52;
     for (int y = 0; y < kTaskbarHeight; ++y)
         ASSERT_TRUE(shot.captionBlue(240, y)) << "taskbar at " << y;
-    // The client area begins below the blue title bar and right of the dialog's border.
-    int captionTop = kTaskbarHeight;
-    while (captionTop < 640 && !shot.captionBlue(240, captionTop))
-        ++captionTop;
-    ASSERT_LT(captionTop, 640) << "no title bar";
-    int clientTop = captionTop;
-    while (clientTop < 640 && shot.captionBlue(240, clientTop))
+    EXPECT_FALSE(shot.captionBlue(240, kTaskbarHeight)) << "a caption band below the bar";
+    // In the bar: the dialog's title after the Start icon, and its "ok" at the right edge.
+    auto whiteIn = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 0; y < kTaskbarHeight; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += shot.white(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(whiteIn(80, 200), 40) << "the title";
+    EXPECT_GT(whiteIn(480 - 50, 480), 40) << "the ok button";
+    // The client area begins below the dialog's border.
+    int clientTop = kTaskbarHeight;
+    while (clientTop < kTaskbarHeight + 8 && !shot.white(240, clientTop))
         ++clientTop;
+    ASSERT_LT(clientTop, kTaskbarHeight + 8);
     int clientLeft = 0;
     while (clientLeft < 40 && !shot.white(clientLeft, clientTop + 4))
         ++clientLeft;
     ASSERT_LT(clientLeft, 40);
-    EXPECT_EQ(clientTop - captionTop, 26); // the caption's height at 192 DPI
 
     struct Control {
         const char* what;
@@ -135,9 +143,10 @@ TEST(MainDialogShot, TheSettingsSheetsCancelButtonShowsItsBitmap) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     Shot shot;
     ASSERT_TRUE(shot.load(png));
-    // The bar lies below the title bar; count red and white pixels in its first button.
+    // The bar lies right below the navigation bar; count red and white pixels in its first
+    // button.
     int red = 0, white = 0;
-    for (int y = 80; y < 130; ++y) {
+    for (int y = 52; y < 110; ++y) {
         for (int x = 0; x < 60; ++x) {
             auto p = shot.at(x, y);
             if (p[0] > 200 && p[1] < 60 && p[2] < 60)
