@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "device/core/TestFaults.h"
+
 namespace device {
 
 class Registry;
@@ -44,6 +46,7 @@ struct DeviceOptions {
     FrameBufferGeometry frameBuffer;
     bool rawFrameBufferEscape = true; // false: the driver does not answer GETRAWFRAMEBUFFER
     bool shell = true; // the shell (taskbar, Today screen) starts at boot and after every reset
+    TestFaults faults; // test options, never pocket flags
 };
 
 struct DeviceConfig {
