@@ -1,30 +1,24 @@
 #pragma once
 
-// The Control Panel's side of an applet (.cpl): the messages the host sends to an applet's
-// CPlApplet export and the record an applet fills to describe an item.
+// The Control Panel's applet protocol. A .cpl is a library with one entry, CPlApplet, that the
+// Control Panel host calls with the messages below: CPL_INIT once (0 ends the visit),
+// CPL_GETCOUNT, CPL_NEWINQUIRE per item into a NEWCPLINFO, CPL_DBLCLK to open an item, then
+// CPL_STOP per item and CPL_EXIT before the library is freed.
+
+#include <cstddef>
 
 #include "platform/types.h"
-#include "platform/window.h"
 
-inline constexpr UINT CPL_INIT = 1;       // once after loading; nonzero to go on
-inline constexpr UINT CPL_GETCOUNT = 2;   // the number of items
-inline constexpr UINT CPL_INQUIRE = 3;    // lParam2: a CPLINFO (resource ids) for item lParam1
-inline constexpr UINT CPL_SELECT = 4;     // item lParam1 was selected
-inline constexpr UINT CPL_DBLCLK = 5;     // open item lParam1; lParam2 is the item's lData
-inline constexpr UINT CPL_STOP = 6;       // once per item before unloading
-inline constexpr UINT CPL_EXIT = 7;       // once before unloading
-inline constexpr UINT CPL_NEWINQUIRE = 8; // lParam2: a NEWCPLINFOW for item lParam1
+inline constexpr UINT CPL_INIT = 1;
+inline constexpr UINT CPL_GETCOUNT = 2;
+inline constexpr UINT CPL_INQUIRE = 3;
+inline constexpr UINT CPL_SELECT = 4;
+inline constexpr UINT CPL_DBLCLK = 5;
+inline constexpr UINT CPL_STOP = 6;
+inline constexpr UINT CPL_EXIT = 7;
+inline constexpr UINT CPL_NEWINQUIRE = 8;
 
-struct CPLINFO {
-    int idIcon;
-    int idName;
-    int idInfo;
-    LONG lData;
-};
-static_assert(sizeof(CPLINFO) == 16);
-
-// The wide-character item record. Its layout is the 32-bit device's: handles and lData are
-// four bytes, so the record is 468 bytes.
+// The record an applet fills for CPL_NEWINQUIRE (the wide-character form): 468 bytes.
 struct NEWCPLINFOW {
     DWORD dwSize;
     DWORD dwFlags;
@@ -36,8 +30,18 @@ struct NEWCPLINFOW {
     WCHAR szHelpFile[128];
 };
 using NEWCPLINFO = NEWCPLINFOW;
-using LPNEWCPLINFOW = NEWCPLINFOW*;
-static_assert(sizeof(NEWCPLINFOW) == 468);
+using LPNEWCPLINFO = NEWCPLINFOW*;
 
-// The export every applet has, found by this name.
-using APPLET_PROC = LONG (*)(HWND hwndCPl, UINT uMsg, LPARAM lParam1, LPARAM lParam2);
+static_assert(sizeof(NEWCPLINFOW) == 468);
+static_assert(offsetof(NEWCPLINFOW, dwSize) == 0);
+static_assert(offsetof(NEWCPLINFOW, dwFlags) == 4);
+static_assert(offsetof(NEWCPLINFOW, dwHelpContext) == 8);
+static_assert(offsetof(NEWCPLINFOW, lData) == 12);
+static_assert(offsetof(NEWCPLINFOW, hIcon) == 16);
+static_assert(offsetof(NEWCPLINFOW, szName) == 20);
+static_assert(offsetof(NEWCPLINFOW, szInfo) == 84);
+static_assert(offsetof(NEWCPLINFOW, szHelpFile) == 212);
+
+// The applet's entry, exported as "CPlApplet": LONG CPlApplet(HWND hwndCPl, UINT uMsg,
+// LPARAM lParam1, LPARAM lParam2).
+using APPLET_PROC = LONG (*)(HWND, UINT, LPARAM, LPARAM);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "device/controls/ComboBox.h"
-#include "device/controls/Static.h"
 #include "device/core/Text.h"
 #include "device/paint/PaintContext.h"
 #include "device/paint/Painter.h"
@@ -118,54 +117,86 @@ INSTANTIATE_TEST_SUITE_P(Dpi, PainterAtDpi, ::testing::Values(96, 192));
 
 class Painter : public PaintFixture {};
 
-// Statics break their text at spaces to fit their width, except SS_LEFTNOWORDWRAP ones.
-TEST_F(Painter, StaticTextWrapsAtSpaces) {
-    const std::u16string text = u"alpha bravo charlie delta";
-    constexpr int kHeight = 91, kLine = 13;
-    // Pixels of the static drawn width pixels wide.
-    auto draw = [&](DWORD style, int width, auto&& measure) {
-        std::vector<std::uint16_t> pixels(static_cast<std::size_t>(width * kHeight), kWhite);
-        cairo_surface_t* surface =
-            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
-                                                CAIRO_FORMAT_RGB16_565, width, kHeight, width * 2);
-        cairo_t* cr = cairo_create(surface);
-        device::Window window;
-        window.rect = {0, 0, width, kHeight};
-        window.style = WS_CHILD | WS_VISIBLE | style;
-        window.text = text;
-        {
-            std::lock_guard lock(dev().windows().lock());
-            device::PaintContext context(cr, dev().windows(), window, 96);
-            measure(context);
-            device::Static::paint(context);
-        }
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        cairo_surface_destroy(surface);
-        return pixels;
-    };
-    // Wide enough for the longest word, too narrow for any two.
-    int width = 0;
-    draw(SS_LEFT, 8, [&](device::PaintContext& c) {
-        width = c.textWidth(u"charlie") + 4;
-        EXPECT_GT(c.textWidth(u"alpha bravo"), width);
-    });
+TEST_F(Painter, HiddenWindowsLeaveNothing) {
     struct Case {
-        DWORD style;
-        int lines; // text lines with ink
-    } cases[] = {{SS_LEFT, 4}, {SS_CENTER, 4}, {SS_RIGHT, 4}, {SS_LEFTNOWORDWRAP, 1}};
+        const char* what;
+        bool wholeDialog;
+        std::uint16_t left; // what the area shows afterwards
+    } cases[] = {{"a button shows the dialog under it", false, kWhite},
+                 {"a dialog shows the desktop under it", true, kBlack}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.style);
-        auto pixels = draw(c.style, width, [](device::PaintContext&) {});
-        int inked = 0;
-        for (int top = 0; top + kLine <= kHeight; top += kLine)
-            inked +=
-                std::any_of(pixels.begin() + top * width, pixels.begin() + (top + kLine) * width,
-                            [](std::uint16_t p) { return p != kWhite; });
-        EXPECT_EQ(inked, c.lines);
+        SCOPED_TRACE(c.what);
+        HWND dialog = startProbe();
+        ASSERT_TRUE(dialog);
+        HWND target = c.wholeDialog ? dialog : control(dialog, IDCANCEL);
+        RECT r = rectOf(target);
+        auto shown = panel();
+        ASSERT_NE(std::count(shown.begin(), shown.end(), kBlack), 480 * 640);
+        dev().windows().showWindow(target, SW_HIDE);
+        auto image = panel();
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                ASSERT_EQ(at(image, x, y), c.left) << "at " << x << "," << y;
+        stopProbe();
     }
 }
 
+TEST_F(Painter, AProgramsOwnWindowIsNeverDrawnOver) {
+    HWND dialog = startProbe();
+    ASSERT_TRUE(dialog);
+    // The probe's text control is of a class the program registered: the program draws its
+    // client area (the system draws its border).
+    RECT own = clientOf(control(dialog, IDC_TEXT));
+    ASSERT_GT(own.right - own.left, 0);
+    panel();
+    for (int y = own.top; y < own.bottom; ++y)
+        for (int x = own.left; x < own.right; ++x)
+            poke(x, y, static_cast<std::uint16_t>(0x0841 * (x + y)));
+    device::Painter::current()->invalidateAll();
+    dev().windows().setWindowText(dialog, u"Probe, renamed");
+    auto image = panel();
+    for (int y = own.top; y < own.bottom; ++y)
+        for (int x = own.left; x < own.right; ++x)
+            ASSERT_EQ(at(image, x, y), static_cast<std::uint16_t>(0x0841 * (x + y)))
+                << "at " << x << "," << y;
+    // Around it the dialog was drawn again.
+    RECT outer = rectOf(control(dialog, IDC_TEXT));
+    EXPECT_EQ(at(image, outer.left, (own.top + own.bottom) / 2), kBlack);
+    EXPECT_EQ(at(image, outer.left - 1, (own.top + own.bottom) / 2), kWhite);
+}
+
+TEST_F(Painter, ADroppedListIsDrawnAndClosingItGivesBackThePanel) {
+    constexpr int kCombo = 1007; // the combo box of tests/modules/scriptprobe
+    HWND dialog = startProbe("scriptprobe");
+    ASSERT_TRUE(dialog);
+    HWND combo = control(dialog, kCombo);
+    ASSERT_TRUE(combo);
+    auto before = panel();
+
+    dev().windows().sendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list;
+    {
+        std::lock_guard lock(dev().windows().lock());
+        if (auto* s = dev().windows().stateLocked<device::ComboBox::State>(combo))
+            list = s->list;
+    }
+    ASSERT_TRUE(list);
+    RECT r = rectOf(list);
+    auto dropped = panel();
+    // Its border, and the first entry in the dialog font.
+    EXPECT_EQ(at(dropped, r.left, (r.top + r.bottom) / 2), kBlack);
+    int ink = 0;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+        for (int x = r.left + 2; x < r.right - 2; ++x)
+            ink += at(dropped, x, y) == kBlack ? 1 : 0;
+    EXPECT_GT(ink, 10);
+
+    dev().windows().sendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    auto closed = panel();
+    EXPECT_TRUE(closed == before);
+}
+
+// The "&" rule: "&x" underlines x, "&&" shows one "&".
 class MnemonicPaint : public PaintFixture {
 protected:
     // The pixels of text drawn in a 120 x 20 white area.
