@@ -1,15 +1,21 @@
 #pragma once
 
-// Test options that make the device behave unusually, so that tests reach every branch of a
-// program. Never set by `pocket`.
+// Test options: faults and odd layouts that a device can be booted with, so that tests reach
+// every failure branch of a program. They are never `pocket` flags. Each platform call that
+// honours one asks through the one-line helpers below.
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/display.h"
 
 namespace device {
+
+class Device;
+
 // How gx.dll lays out its image in each process; tests use the others to reach every branch
 // of a scan of it.
 enum class GxLayout {
@@ -30,6 +36,7 @@ enum class GxLayout {
     UnreadablePageInSlotWindow, // an unreadable page inside the slot window, slot after it
     NoOpenDisplayExport,        // gx.dll has no GXOpenDisplay export
 };
+
 struct TestFaults {
     GxLayout gxLayout = GxLayout::Standard;
     // Platform calls that fail (return their failure value with a plausible last error).
@@ -42,14 +49,35 @@ struct TestFaults {
     // Exports that GetProcAddressW does not find ("SHFullScreen", "SHFindMenuBar").
     std::set<std::string> hiddenExports;
     // When set, ExtEscape(GETRAWFRAMEBUFFER) reports this record verbatim (any pitch).
-    std::optional<RawFrameBufferInfo> escapeRecord; // RawFrameBufferInfo from platform/display.h
+    std::optional<RawFrameBufferInfo> escapeRecord;
     // A window call that stalls for stallMilliseconds when a non-primary thread of a process
     // makes it (e.g. "GetForegroundWindow"); empty: none.
     std::string stallCall;
     unsigned stallMilliseconds = 0;
     // When not empty, SHGetSpecialFolderPath(CSIDL_WINDOWS) reports this folder (tests of
-    // very long Windows folders). Owner: applet branch adds the use of it in ShellApi.cpp;
-    // the gapi branch declares the field.
+    // very long Windows folders).
     std::u16string windowsFolder;
 };
+
+// True when the device's test options make the named platform call fail.
+bool testFault(Device& device, std::string_view call);
+// True when the test options hide the built-in module (a file name, case ignored).
+bool hiddenForTest(Device& device, std::u16string_view module);
+// True when the test options hide the export of a built-in module.
+bool exportHiddenForTest(Device& device, std::string_view name);
+// Stalls the calling thread for the configured time when the call is the configured one and
+// the thread is not its process's primary thread. The stall ends early (ThreadStop) when the
+// process is stopped.
+void testStall(Device& device, std::string_view call);
+
+// The same for entry points that reach the device through Device::current(); no device, no
+// fault.
+inline bool testFault(Device* device, std::string_view call) {
+    return device && testFault(*device, call);
+}
+inline void testStall(Device* device, std::string_view call) {
+    if (device)
+        testStall(*device, call);
+}
+
 } // namespace device
