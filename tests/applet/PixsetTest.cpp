@@ -34,8 +34,9 @@ void WriteHostFile(const std::filesystem::path& path, const std::vector<std::uin
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// The build's ROM image with the stand-ins the test asks for. Files are linked, not copied,
-// where the host allows it: the image is made anew for every boot.
+} // namespace
+
+// Files are linked, not copied, where the host allows it: the image is made anew for every boot.
 void MakeRom(const std::filesystem::path& target, Rom rom) {
     namespace fs = std::filesystem;
     fs::path source = POCKET_TEST_ROM;
@@ -57,6 +58,8 @@ void MakeRom(const std::filesystem::path& target, Rom rom) {
     if (rom.shim)
         WriteHostFile(target / "Windows" / "quadel.dll", kRomShim);
 }
+
+namespace {
 
 // The Control Panel's side, for the window procedure of its window.
 struct Host {

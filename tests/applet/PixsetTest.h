@@ -33,6 +33,9 @@ struct Rom {
     bool shim = true;
 };
 
+// Lays out a ROM image in target: the build's image with the stand-ins rom asks for.
+void MakeRom(const std::filesystem::path& target, Rom rom);
+
 // What a file looks like from outside the device: absent, or its bytes and whether it is the
 // ROM file.
 struct FileState {
