@@ -68,7 +68,9 @@ PROGRAM_EXPORT LONG CPlApplet(HWND hwndCPl, UINT uMsg, LPARAM, LPARAM lParam2) {
         OpenSetupDialog(hwndCPl);
         return 0;
     case CPL_NEWINQUIRE:
-        FillItemRecord(*reinterpret_cast<NEWCPLINFOW*>(lParam2));
+        // A host that hands no record gets nothing written rather than a crash.
+        if (lParam2)
+            FillItemRecord(*reinterpret_cast<NEWCPLINFOW*>(lParam2));
         return 0;
     default: // CPL_INQUIRE, CPL_SELECT, CPL_STOP, CPL_EXIT and anything else
         return 0;

@@ -96,6 +96,8 @@ TEST_F(CplAppletTest, NewInquiryWritesTheRecordByteForByte) {
             for (std::size_t i = 0; i < sizeof record; ++i)
                 ASSERT_EQ(record[i], want[i]) << "byte " << i;
         }
+        // No record to fill: nothing is written, and the answer stays the same.
+        EXPECT_EQ(cpl(CPL_NEWINQUIRE, 0, 0), 0);
         // The same icon every time: the one loaded at attach.
         NEWCPLINFOW a, b;
         cpl(CPL_NEWINQUIRE, 0, reinterpret_cast<LPARAM>(&a));
