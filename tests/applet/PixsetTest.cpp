@@ -55,9 +55,10 @@ void MakeRom(const std::filesystem::path& target, Rom rom) {
     // The build's own driver and shim are replaced by the stand-ins, or left out. A linked file
     // is removed first: writing into it would write into the build's image.
     fs::create_directories(target / "Windows");
-    fs::remove(target / "Windows" / "gxdma.dll");
+    if (!rom.buildDriver)
+        fs::remove(target / "Windows" / "gxdma.dll");
     fs::remove(target / "Windows" / "quadel.dll");
-    if (rom.driver)
+    if (rom.driver && !rom.buildDriver)
         WriteHostFile(target / "Windows" / "gxdma.dll", kRomDriver);
     if (rom.shim)
         WriteHostFile(target / "Windows" / "quadel.dll", kRomShim);

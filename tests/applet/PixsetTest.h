@@ -31,6 +31,7 @@ inline const std::vector<std::uint8_t> kOldShim = Bytes("QVGA display shim, olde
 struct Rom {
     bool driver = true;
     bool shim = true;
+    bool buildDriver = false; // the build's own ROM driver in place of the stand-in
 };
 
 // Lays out a ROM image in target: the build's image with the stand-ins rom asks for.

@@ -4,6 +4,7 @@
 
 #include "device/controls/MenuBar.h"
 #include "device/files/FileSystem.h"
+#include "device/kernel/Kernel.h"
 #include "device/shell/ShellMetrics.h"
 #include "device/window/WindowSystem.h"
 #include "tests/applet/PixsetTest.h"
@@ -76,65 +77,39 @@ TEST_F(SetupDialogTest, ApplyCarriesOutTheChoice) {
         const char* name;
         Rom rom;
         std::optional<std::vector<std::uint8_t>> ramCopy;
-        bool driverInUse; // a running game has the driver loaded
         int choose;
         FileState after;
         int shownNext;
     } cases[] = {
-        {"install", {}, std::nullopt, false, kQvga, RamFile(kRomShim), kQvga},
-        {"replace an older copy", {}, kOldShim, false, kQvga, RamFile(kRomShim), kQvga},
-        {"remove the copy", {}, kOldShim, false, kOriginal, RomFile(kRomDriver), kOriginal},
-        {"remove with no ROM driver", {.driver = false}, kOldShim, false, kOriginal, {}, kOriginal},
+        {"install", {}, std::nullopt, kQvga, RamFile(kRomShim), kQvga},
+        {"replace an older copy", {}, kOldShim, kQvga, RamFile(kRomShim), kQvga},
+        {"remove the copy", {}, kOldShim, kOriginal, RomFile(kRomDriver), kOriginal},
+        {"remove with no ROM driver", {.driver = false}, kOldShim, kOriginal, {}, kOriginal},
         {"original while the ROM driver is in force",
          {},
          std::nullopt,
-         false,
          kOriginal,
          RomFile(kRomDriver),
          kOriginal},
         {"install with no ROM driver",
          {.driver = false},
          std::nullopt,
-         false,
          kQvga,
          RamFile(kRomShim),
          kQvga},
         {"install without the shim",
          {.shim = false},
          std::nullopt,
-         false,
          kQvga,
          RomFile(kRomDriver),
          kOriginal},
-        {"replace without the shim",
-         {.shim = false},
-         kOldShim,
-         false,
-         kQvga,
-         RamFile(kOldShim),
-         kQvga},
-        {"remove while a game has the copy loaded",
-         {},
-         kOldShim,
-         true,
-         kOriginal,
-         RamFile(kOldShim),
-         kQvga},
-        {"replace while a game has the copy loaded",
-         {},
-         kOldShim,
-         true,
-         kQvga,
-         RamFile(kOldShim),
-         kQvga},
+        {"replace without the shim", {.shim = false}, kOldShim, kQvga, RamFile(kOldShim), kQvga},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bootWith(c.rom);
         if (c.ramCopy)
             putRamDriver(*c.ramCopy);
-        if (c.driverInUse)
-            files().addInUse(kDriver);
         FileState shim = Observe(kShim);
         EXPECT_EQ(openSetup([&](User& u) {
                       HWND dialog = u.dialog();
@@ -145,13 +120,47 @@ TEST_F(SetupDialogTest, ApplyCarriesOutTheChoice) {
                   0);
         EXPECT_EQ(Observe(kDriver), c.after);
         EXPECT_EQ(Observe(kShim), shim) << "the shim is never touched";
-        if (c.driverInUse)
-            files().releaseInUse(kDriver);
         openSetup([&](User& u) {
             EXPECT_EQ(u.selected(), c.shownNext);
             u.automation().titleBarOk(u.dialog());
         });
     }
+}
+
+// A game that runs has its display driver loaded: the RAM copy can be neither removed nor
+// replaced until the game ends, and the dialog closes as after any Apply. The build's ROM driver
+// stands in for the shim, since the game runtime must be able to load the copy.
+TEST_F(SetupDialogTest, ADriverARunningGameHasLoadedStaysUntilTheGameEnds) {
+    bootWith({.buildDriver = true});
+    std::vector<std::uint8_t> copy;
+    ASSERT_EQ(files().readFile(kDriver, copy), 0u);
+    putRamDriver(copy);
+    std::uint32_t game = 0;
+    ASSERT_EQ(dev().kernel().startProcess(u"\\Windows\\gapidemo.exe", u"", game), 0u);
+    device::Automation a(dev().windows());
+    User watcher(a, HWND{});
+    ASSERT_TRUE(watcher.waitForeground(u"GAPI Demo"));
+
+    for (int choice : {kOriginal, kQvga}) {
+        SCOPED_TRACE(choice);
+        EXPECT_EQ(openSetup([&](User& u) {
+                      EXPECT_EQ(u.selected(), kQvga);
+                      ASSERT_TRUE(u.tap(choice));
+                      ASSERT_TRUE(u.tap(kApply));
+                      EXPECT_TRUE(u.waitGone(u.dialog()));
+                  }),
+                  0);
+        EXPECT_EQ(Observe(kDriver), RamFile(copy));
+    }
+
+    dev().kernel().stopProcess(game);
+    std::int32_t code = 0;
+    dev().kernel().waitProcess(game, kTimeout, code);
+    openSetup([&](User& u) {
+        ASSERT_TRUE(u.tap(kOriginal));
+        ASSERT_TRUE(u.tap(kApply));
+    });
+    EXPECT_TRUE(Observe(kDriver).inRom);
 }
 
 // OK in the title bar and WM_CLOSE leave the disk as it was, whatever the user selected.
