@@ -254,5 +254,27 @@ TEST_F(SetupDialogTest, OpeningAgainBringsTheSameDialogForward) {
     });
 }
 
+// The Control Panel alone lists the item by its name, with the icon handle the applet gave.
+TEST_F(SetupDialogTest, TheControlPanelListsPixdubWithItsIcon) {
+    std::uint32_t host = 0;
+    ASSERT_EQ(dev().kernel().startProcess(u"\\Windows\\ctlpnl.exe", u"", host), 0u);
+    device::Automation a(dev().windows());
+    User user(a, HWND{});
+    HWND settings = user.waitForeground(u"Settings");
+    ASSERT_TRUE(settings);
+    HWND list = a.findControl(settings, 100);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(a.snapshot(list).items, std::vector<std::u16string>{u"Pixdub"});
+    runInProcess([&] {
+        LRESULT icon = SendMessageW(list, LB_GETITEMDATA, 0, 0);
+        EXPECT_NE(icon, 0);
+        EXPECT_NE(icon, LB_ERR);
+    });
+    EXPECT_TRUE(a.titleBarOk(settings));
+    std::int32_t code = -1;
+    EXPECT_EQ(dev().kernel().waitProcess(host, kTimeout, code), device::ProcessWait::Exited);
+    EXPECT_EQ(code, 0);
+}
+
 } // namespace
 } // namespace applet_test
