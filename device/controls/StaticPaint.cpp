@@ -1,5 +1,5 @@
-// How a static looks: its lines of text aligned as its style says, or one of the system's
-// icons (a message box's) drawn as a plain symbol.
+// How a static looks: its lines of text aligned as its style says and broken at spaces to fit
+// (except SS_LEFTNOWORDWRAP), or one of the system's icons (a message box's) as a plain symbol.
 
 #include "device/controls/Static.h"
 #include "device/paint/AppearanceHash.h"
@@ -41,6 +41,45 @@ void systemIcon(PaintContext& c, WORD ordinal) {
     c.setFont(false);
 }
 
+// Breaks a line at spaces so that each piece fits width, as SS_LEFT, SS_CENTER and SS_RIGHT
+// statics do; a word wider than width stands alone and is cut at the edge.
+std::vector<MnemonicText> wrap(PaintContext& c, const MnemonicText& line, int width) {
+    std::vector<MnemonicText> out;
+    const std::u16string& text = line.text;
+    auto piece = [&](std::size_t from, std::size_t to) {
+        MnemonicText p;
+        p.text = text.substr(from, to - from);
+        int at = line.underline - static_cast<int>(from);
+        if (line.underline >= 0 && at >= 0 && at < static_cast<int>(p.text.size())) {
+            p.underline = at;
+            p.mnemonic = line.mnemonic;
+        }
+        out.push_back(std::move(p));
+    };
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.size();
+        if (c.textWidth(std::u16string_view(text).substr(start)) > width) {
+            // The longest run of whole words that fits; at least one word.
+            std::size_t fit = text.find(u' ', start);
+            for (std::size_t space = fit; space != text.npos; space = text.find(u' ', space + 1)) {
+                if (c.textWidth(std::u16string_view(text).substr(start, space - start)) > width)
+                    break;
+                fit = space;
+            }
+            if (fit != text.npos)
+                end = fit;
+        }
+        piece(start, end);
+        start = end;
+        while (start < text.size() && text[start] == u' ')
+            ++start;
+    }
+    if (out.empty())
+        out.push_back(line);
+    return out;
+}
+
 } // namespace
 
 std::uint64_t Static::State::appearance(WindowSystem&) const {
@@ -65,11 +104,15 @@ void Static::paint(PaintContext& c) {
     Color text = c.enabled() ? Theme::kText : Theme::kGrayText;
     RECT client = c.client();
     int top = client.top;
-    for (const MnemonicText& line : lines(w.text, w.style)) {
-        if (top >= client.bottom)
-            break;
-        c.text({client.left, top, client.right, top + c.lineHeight()}, line, align, text);
-        top += c.lineHeight();
+    bool wraps = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
+    for (const MnemonicText& raw : lines(w.text, w.style)) {
+        for (const MnemonicText& line :
+             wraps ? wrap(c, raw, client.right - client.left) : std::vector{raw}) {
+            if (top >= client.bottom)
+                return;
+            c.text({client.left, top, client.right, top + c.lineHeight()}, line, align, text);
+            top += c.lineHeight();
+        }
     }
 }
 
