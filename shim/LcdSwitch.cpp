@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/memory.h"
 #include "shim/ShimState.h"
 
@@ -58,9 +62,21 @@ LCDMovePixels(LCDPixelMove how, BYTE* dst, BYTE* dst2, const BYTE* src, DWORD pi
     case LCDCopy:
         std::memmove(dst, src, std::size_t(pixels) * 2);
         break;
-    case LCDHalve:
+    case LCDHalve: {
+        DWORD i = 0;
+#if defined(__SSE2__)
+        // Eight pixels a step: the even 16-bit lanes of two vectors, sign-extended so that the
+        // saturating pack keeps them exactly.
+        for (; i + 8 <= pixels; i += 8) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i + 16));
+            a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+            b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), _mm_packs_epi32(a, b));
+        }
+#endif
         // Pixels 0 and 2 of each four, two fours to a 64-bit store.
-        for (DWORD i = 0; i < pixels; i += 4) {
+        for (; i < pixels; i += 4) {
             std::uint64_t a = LCDLoad64(src + 4 * i);
             std::uint64_t b = LCDLoad64(src + 4 * i + 8);
             std::uint64_t lo = (a & 0xFFFF) | ((a >> 16) & 0xFFFF0000);
@@ -68,8 +84,21 @@ LCDMovePixels(LCDPixelMove how, BYTE* dst, BYTE* dst2, const BYTE* src, DWORD pi
             LCDStore64(dst + 2 * i, lo | (hi << 32));
         }
         break;
-    case LCDDouble:
-        for (DWORD i = 0; i < pixels; i += 4) {
+    }
+    case LCDDouble: {
+        DWORD i = 0;
+#if defined(__SSE2__)
+        for (; i + 16 <= pixels; i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            __m128i lo = _mm_unpacklo_epi16(v, v);
+            __m128i hi = _mm_unpackhi_epi16(v, v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i + 16), hi);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst2 + 2 * i), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst2 + 2 * i + 16), hi);
+        }
+#endif
+        for (; i < pixels; i += 4) {
             std::uint64_t two = LCDLoad32(src + i);
             std::uint64_t p0 = two & 0xFFFF;
             std::uint64_t p1 = two >> 16;
@@ -78,6 +107,7 @@ LCDMovePixels(LCDPixelMove how, BYTE* dst, BYTE* dst2, const BYTE* src, DWORD pi
             LCDStore64(dst2 + 2 * i, four);
         }
         break;
+    }
     }
 #if defined(__SANITIZE_THREAD__)
     AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
