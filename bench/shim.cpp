@@ -19,17 +19,25 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using device::Display;
 
-// Median time of one call, in microseconds.
-double medianUs(const std::function<void()>& fn) {
+// Median times of one call of each, in microseconds; the two alternate, so that both see the
+// same load of the machine.
+std::pair<double, double> medianUs(const std::function<void()>& fn,
+                                   const std::function<void()>& baseline) {
     fn();
-    std::vector<double> times;
+    baseline();
+    std::vector<double> a, b;
     for (int i = 0; i < 2001; ++i) {
         auto start = Clock::now();
         fn();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        auto mid = Clock::now();
+        baseline();
+        auto end = Clock::now();
+        a.push_back(std::chrono::duration<double, std::micro>(mid - start).count());
+        b.push_back(std::chrono::duration<double, std::micro>(end - mid).count());
     }
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
+    std::nth_element(a.begin(), a.begin() + a.size() / 2, a.end());
+    std::nth_element(b.begin(), b.begin() + b.size() / 2, b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
 }
 
 } // namespace
@@ -53,11 +61,11 @@ int main() {
         frame[i] = std::uint16_t(i * 2654435761u >> 16);
     std::vector<std::uint8_t> host(614400);
 
-    const double fill = medianUs([] { LCDFillBackBuffer(); });
-    const double readCopy = medianUs(
+    const auto [fill, readCopy] = medianUs(
+        [] { LCDFillBackBuffer(); },
         [&] { std::memcpy(host.data(), DevicePtr<std::uint8_t>(Display::kFrameBuffer), 307200); });
-    const double expand = medianUs([] { LCDExpandFrame(); });
-    const double writeCopy = medianUs(
+    const auto [expand, writeCopy] = medianUs(
+        [] { LCDExpandFrame(); },
         [&] { std::memcpy(DevicePtr<std::uint8_t>(Display::kFrameBuffer), host.data(), 614400); });
 
     std::printf("fill of the back buffer (320 lines):   %8.1f us\n", fill);

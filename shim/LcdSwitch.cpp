@@ -52,7 +52,7 @@ void LCDStore64(BYTE* p, std::uint64_t v) {
 // count these accesses (as for the controller's own scan-out). Destination pixel counts are
 // multiples of 4; a halving copy reads forward, so it may write over its own source as long as
 // dst does not lie above src.
-__attribute__((no_sanitize("thread"), noinline)) void
+__attribute__((no_sanitize("thread"))) void
 LCDMovePixels(LCDPixelMove how, BYTE* dst, BYTE* dst2, const BYTE* src, DWORD pixels) {
 #if defined(__SANITIZE_THREAD__)
     AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
