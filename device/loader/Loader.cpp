@@ -236,7 +236,7 @@ std::uint32_t Loader::loadLibrary(std::uint32_t pid, std::u16string_view name, H
     }
 
     std::shared_ptr<const BuiltinModule> builtin;
-    if (inWindowsFolder(path)) {
+    if (inWindowsFolder(path) && !hiddenForTest(m_device, fileNameOf(path))) {
         std::lock_guard tables(m_mutex);
         auto it = m_builtins.find(foldCase(fileNameOf(path)));
         if (it != m_builtins.end())
@@ -303,6 +303,8 @@ std::uint32_t Loader::procAddress(std::uint32_t pid, HMODULE handle, const std::
     if (!module)
         return ERROR_INVALID_HANDLE;
     if (module->kind == Module::Kind::Builtin) {
+        if (exportHiddenForTest(m_device, name))
+            return ERROR_PROC_NOT_FOUND;
         std::lock_guard tables(m_mutex);
         auto it = module->instance.exports.find(name);
         if (it != module->instance.exports.end())
