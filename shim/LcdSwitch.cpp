@@ -52,8 +52,8 @@ void LCDStore64(BYTE* p, std::uint64_t v) {
 // count these accesses (as for the controller's own scan-out). Destination pixel counts are
 // multiples of 4; a halving copy reads forward, so it may write over its own source as long as
 // dst does not lie above src.
-__attribute__((no_sanitize("thread"))) void
-LCDMovePixels(LCDPixelMove how, BYTE* dst, BYTE* dst2, const BYTE* src, DWORD pixels) {
+__attribute__((no_sanitize("thread"))) void LCDMovePixels(LCDPixelMove how, BYTE* dst, BYTE* dst2,
+                                                          const BYTE* src, DWORD pixels) {
 #if defined(__SANITIZE_THREAD__)
     AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
     AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
@@ -67,6 +67,20 @@ LCDMovePixels(LCDPixelMove how, BYTE* dst, BYTE* dst2, const BYTE* src, DWORD pi
 #if defined(__SSE2__)
         // Eight pixels a step: the even 16-bit lanes of two vectors, sign-extended so that the
         // saturating pack keeps them exactly.
+        // Each step loads before it stores and writes half of what it reads, so a destination
+        // at or below the source never overtakes the reads.
+        for (; i + 16 <= pixels; i += 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i + 16));
+            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i + 32));
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i + 48));
+            a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+            b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
+            c = _mm_srai_epi32(_mm_slli_epi32(c, 16), 16);
+            d = _mm_srai_epi32(_mm_slli_epi32(d, 16), 16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), _mm_packs_epi32(a, b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i + 16), _mm_packs_epi32(c, d));
+        }
         for (; i + 8 <= pixels; i += 8) {
             __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
             __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i + 16));
