@@ -92,3 +92,17 @@ TEST_F(DemoTest, TheGameShowsDoubledAndItsLastFrameStaysAtFullSize) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DemoTest, EscFromQvgaEndsTheGameInVga) {
+    ASSERT_EQ(dev().kernel().startProcess(u"\\Windows\\gapidemo.exe", u"", m_pid), 0u);
+    ASSERT_TRUE(until([&] { return frames() >= 3 && lcdIsQvga(kPitch); }));
+    device::Automation(dev().windows()).key(VK_ESCAPE, 0x1B);
+    std::int32_t code = -1;
+    EXPECT_EQ(dev().kernel().waitProcess(m_pid, 10s, code), device::ProcessWait::Exited);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(lcdIsVga(kPitch));
+}
+
+} // namespace
