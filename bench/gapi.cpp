@@ -79,9 +79,9 @@ void measure(std::uint32_t pitch) {
             std::printf("frame buffer pitch %u:\n", pitch);
             std::printf("  draw + present (the demo's loop):  %9.0f frames/s\n", loop);
             std::printf("  draw only:                         %9.0f frames/s\n", draw);
-            std::printf("  present only (ROM driver doubling):%9.0f frames/s  (%.2f x a "
-                        "153,600-byte memcpy)\n",
-                        present, baseline / present);
+            std::printf("  present only (ROM driver doubling):%9.0f frames/s\n", present);
+            std::printf("  one present / one 153,600-byte memcpy: %5.2f x the time\n",
+                        baseline / present);
             std::printf("  bytes written per frame:           %9zu\n", bytes);
             GXCloseDisplay();
             return 0;
