@@ -86,8 +86,9 @@ TEST_P(ScanTest, TheFirstRecordInReachIsRedirectedAndItsSlotHooked) {
         const DWORD recordBefore = image.record ? word(image.record + 4) : 0;
         const DWORD secondBefore = image.secondRecord ? word(image.secondRecord + 4) : 0;
         const DWORD slotBefore = image.slot ? word(image.slot) : 0;
-        if (image.slot && c.layout != GxLayout::SlotPastWindow)
+        if (image.slot && c.layout != GxLayout::SlotPastWindow) {
             ASSERT_EQ(slotBefore, real);
+        }
         // What the decoys point at stays as it was.
         std::vector<std::pair<DEVADDR, DWORD>> decoyTargets;
         for (DEVADDR d : image.decoys) {
@@ -99,18 +100,22 @@ TEST_P(ScanTest, TheFirstRecordInReachIsRedirectedAndItsSlotHooked) {
         g_shim = ShimState{};
         ASSERT_TRUE(LCDReadFrameBuffer());
         EXPECT_EQ(LCDHookGAPI(g_shim.backBuffer) != FALSE, c.found);
-        if (image.record)
+        if (image.record) {
             EXPECT_EQ(word(image.record + 4), c.found ? kBackBuffer : recordBefore);
-        if (image.secondRecord)
+        }
+        if (image.secondRecord) {
             EXPECT_EQ(word(image.secondRecord + 4), secondBefore);
+        }
         for (auto [target, value] : decoyTargets)
             EXPECT_EQ(word(target + 4), value);
-        if (image.slot)
+        if (image.slot) {
             EXPECT_EQ(word(image.slot), c.hooked ? CodeAddressOf(&LCDFullScreenHook) : slotBefore);
+        }
 
         LCDDone();
-        if (image.slot)
+        if (image.slot) {
             EXPECT_EQ(word(image.slot), slotBefore);
+        }
         if (image.record) // the record is not given back: the back buffer stays valid memory
             EXPECT_EQ(word(image.record + 4), c.found ? kBackBuffer : recordBefore);
         FreeLibrary(gx);
@@ -211,10 +216,12 @@ TEST_P(StartTest, EachBranchLeavesTheDeviceAsItShould) {
 
         HMODULE shim = LoadLibraryW(u"quadel.dll");
         EXPECT_EQ(shim != HMODULE{}, c.loads);
-        if (image.record)
+        if (image.record) {
             EXPECT_EQ(word(image.record + 4), c.redirected ? kBackBuffer : recordBefore);
-        if (image.slot && real)
+        }
+        if (image.slot && real) {
             EXPECT_EQ(word(image.slot) != real, c.hooked);
+        }
         if (shim) {
             // The game window is in front and uncovered.
             EXPECT_TRUE(waitFor([] { return lcdIsQvga(kPitch); }));
@@ -241,8 +248,9 @@ TEST_P(StartTest, EachBranchLeavesTheDeviceAsItShould) {
         }
         EXPECT_TRUE(lcdIsVga(kPitch));
         EXPECT_EQ(dev().display().orientation(), DMDO_90);
-        if (image.slot && real)
+        if (image.slot && real) {
             EXPECT_EQ(word(image.slot), real);
+        }
         DestroyWindow(game);
         if (gx)
             FreeLibrary(gx);
