@@ -1,8 +1,6 @@
 // End to end from `pocket`: the shim copied onto the display driver's file, the demo game run
 // from a script through a notification, a suspend and its end.
 
-#include <png.h>
-
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -10,48 +8,17 @@
 #include <gtest/gtest.h>
 
 #include "samples/gapidemo/DemoFrame.h"
+#include "tests/support/PanelShot.h"
 #include "tests/tools/pocket/PocketRunner.h"
 
 namespace {
 
-struct Rgb {
-    std::uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-// As the panel's PNG shows an RGB565 pixel.
-Rgb shown(std::uint16_t p) {
-    auto e5 = [](std::uint32_t v) { return std::uint8_t(v << 3 | v >> 2); };
-    auto e6 = [](std::uint32_t v) { return std::uint8_t(v << 2 | v >> 4); };
-    return {e5(p >> 11), e6((p >> 5) & 63), e5(p & 31)};
-}
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    Rgb at(int x, int y) const {
-        const auto* p = &rgb[(std::size_t(y) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-std::optional<Shot> readShot(const std::filesystem::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    Shot shot;
-    shot.width = int(image.width);
-    shot.height = int(image.height);
-    shot.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr))
-        return std::nullopt;
-    return shot;
-}
+using testing_support::PanelShot;
+using testing_support::Rgb;
+using testing_support::shown;
 
 // Panel pixels of the checkerboard that are not their GAPI pixel as a 2 x 2 block.
-int checkerMisses(const Shot& shot) {
+int checkerMisses(const PanelShot& shot) {
     int misses = 0;
     for (int y = gapidemo::kCheckerTop; y < gapidemo::kHeight; ++y)
         for (int x = gapidemo::kCheckerLeft; x < gapidemo::kWidth; ++x) {
@@ -63,7 +30,7 @@ int checkerMisses(const Shot& shot) {
 }
 
 // Whether every panel pixel from GAPI row `top` down is some frame f's pixel doubled.
-bool showsSomeFrame(const Shot& shot, int top) {
+bool showsSomeFrame(const PanelShot& shot, int top) {
     for (std::uint32_t f = 0; f < 100000; ++f) {
         bool all = true;
         for (int y = 2 * top; y < 640 && all; ++y)
@@ -110,8 +77,8 @@ TEST(ShimPocketTest, TheDemoGameThroughPopupSuspendAndItsEnd) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "exited 0\n") << r.err;
 
-    auto doubled = readShot(dir / "doubled.png");
-    auto last = readShot(dir / "last.png");
+    auto doubled = testing_support::readPanelShot(dir / "doubled.png");
+    auto last = testing_support::readPanelShot(dir / "last.png");
     ASSERT_TRUE(doubled && last);
     EXPECT_EQ(checkerMisses(*doubled), 0) << "the controller doubles the game";
     // The display closed, the window kept: the last frame at full size. Its counter rows may
