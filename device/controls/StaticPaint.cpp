@@ -1,6 +1,5 @@
-// How a static looks: its lines of text aligned as its style says and broken at word
-// boundaries to fit its width (not SS_LEFTNOWORDWRAP), or one of the system's
-// icons (a message box's) drawn as a plain symbol.
+// How a static looks: its lines of text aligned as its style says and broken at spaces to fit
+// (except SS_LEFTNOWORDWRAP), or one of the system's icons (a message box's) as a plain symbol.
 
 #include "device/controls/Static.h"
 #include "device/paint/AppearanceHash.h"
@@ -27,15 +26,9 @@ void systemIcon(PaintContext& c, WORD ordinal) {
     case kIconQuestion:
         colour = 0x316AC5, sign = u"?";
         break;
-    case kIconExclamation: {
-        // The warning sign: a yellow triangle with a black "!" in its lower part.
-        c.triangle(box, Theme::kWarningYellow, Theme::kText);
-        RECT lower{box.left, box.top + size / 4, box.right, box.bottom};
-        c.setFont(true);
-        c.text(lower, std::u16string_view(u"!"), Align::Center, Theme::kText);
-        c.setFont(false);
-        return;
-    }
+    case kIconExclamation:
+        colour = 0xE8B000, sign = u"!";
+        break;
     case kIconAsterisk:
         colour = 0x316AC5, sign = u"i";
         break;
@@ -48,35 +41,38 @@ void systemIcon(PaintContext& c, WORD ordinal) {
     c.setFont(false);
 }
 
-// Breaks one line at word boundaries into pieces no wider than width, as the platform's
-// statics do; a word wider than the whole line stays on a line of its own (clipped). The
-// mnemonic's underline follows its character into the piece it lands in.
+// Breaks a line at spaces so that each piece fits width, as SS_LEFT, SS_CENTER and SS_RIGHT
+// statics do; a word wider than width stands alone and is cut at the edge.
 std::vector<MnemonicText> wrap(PaintContext& c, const MnemonicText& line, int width) {
     std::vector<MnemonicText> out;
-    const std::u16string& t = line.text;
+    const std::u16string& text = line.text;
+    auto piece = [&](std::size_t from, std::size_t to) {
+        MnemonicText p;
+        p.text = text.substr(from, to - from);
+        int at = line.underline - static_cast<int>(from);
+        if (line.underline >= 0 && at >= 0 && at < static_cast<int>(p.text.size())) {
+            p.underline = at;
+            p.mnemonic = line.mnemonic;
+        }
+        out.push_back(std::move(p));
+    };
     std::size_t start = 0;
-    while (start < t.size()) {
-        std::size_t end = start; // the end of the longest piece that fits
-        std::size_t pos = start;
-        while (pos < t.size()) {
-            std::size_t wordEnd = t.find(u' ', pos);
-            if (wordEnd == t.npos)
-                wordEnd = t.size();
-            if (end != start &&
-                c.textWidth(std::u16string_view(t).substr(start, wordEnd - start)) > width)
-                break;
-            end = wordEnd;
-            pos = wordEnd + 1;
+    while (start < text.size()) {
+        std::size_t end = text.size();
+        if (c.textWidth(std::u16string_view(text).substr(start)) > width) {
+            // The longest run of whole words that fits; at least one word.
+            std::size_t fit = text.find(u' ', start);
+            for (std::size_t space = fit; space != text.npos; space = text.find(u' ', space + 1)) {
+                if (c.textWidth(std::u16string_view(text).substr(start, space - start)) > width)
+                    break;
+                fit = space;
+            }
+            if (fit != text.npos)
+                end = fit;
         }
-        MnemonicText piece;
-        piece.text = t.substr(start, end - start);
-        if (line.underline >= static_cast<int>(start) && line.underline < static_cast<int>(end)) {
-            piece.underline = line.underline - static_cast<int>(start);
-            piece.mnemonic = line.mnemonic;
-        }
-        out.push_back(std::move(piece));
+        piece(start, end);
         start = end;
-        while (start < t.size() && t[start] == u' ')
+        while (start < text.size() && text[start] == u' ')
             ++start;
     }
     if (out.empty())
@@ -108,20 +104,15 @@ void Static::paint(PaintContext& c) {
     Color text = c.enabled() ? Theme::kText : Theme::kGrayText;
     RECT client = c.client();
     int top = client.top;
-    std::vector<MnemonicText> shown;
-    for (const MnemonicText& line : lines(w.text, w.style)) {
-        if (type == SS_LEFTNOWORDWRAP) {
-            shown.push_back(line);
-            continue;
+    bool wraps = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
+    for (const MnemonicText& raw : lines(w.text, w.style)) {
+        for (const MnemonicText& line :
+             wraps ? wrap(c, raw, client.right - client.left) : std::vector{raw}) {
+            if (top >= client.bottom)
+                return;
+            c.text({client.left, top, client.right, top + c.lineHeight()}, line, align, text);
+            top += c.lineHeight();
         }
-        for (MnemonicText& piece : wrap(c, line, client.right - client.left))
-            shown.push_back(std::move(piece));
-    }
-    for (const MnemonicText& line : shown) {
-        if (top >= client.bottom)
-            break;
-        c.text({client.left, top, client.right, top + c.lineHeight()}, line, align, text);
-        top += c.lineHeight();
     }
 }
 

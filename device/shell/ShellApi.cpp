@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/controls/MenuBar.h"
+#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/ThreadStop.h"
 #include "device/shell/ShellMetrics.h"
@@ -28,11 +29,16 @@ WindowSystem* windows() {
     return ws;
 }
 
-// The folders this device has, below the root.
+// The folders this device has, below the root. A test may move the Windows folder to a very
+// long path.
 const char16_t* specialFolder(int csidl) {
     switch (csidl) {
-    case CSIDL_WINDOWS:
+    case CSIDL_WINDOWS: {
+        device::Device* dev = device::Device::current();
+        if (dev && !dev->config().options.faults.windowsFolder.empty())
+            return dev->config().options.faults.windowsFolder.c_str();
         return u"\\Windows";
+    }
     case CSIDL_DESKTOP:
     case CSIDL_DESKTOPDIRECTORY:
         return u"\\Windows\\Desktop";
@@ -199,6 +205,11 @@ PLATFORM_API BOOL SHGetSpecialFolderPath(HWND, LPWSTR lpszPath, int nFolder, BOO
         return FALSE;
     }
     std::u16string_view path = device::view(folder);
+    if (path.size() >= MAX_PATH) {
+        lpszPath[0] = 0;
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return FALSE;
+    }
     if (fCreate && !makeFolders(path))
         return FALSE;
     std::copy(path.begin(), path.end(), lpszPath);

@@ -136,6 +136,7 @@ void WindowSystem::destroyTree(HWND hwnd) {
 bool WindowSystem::destroyWindow(HWND hwnd, DWORD& error) {
     std::vector<HWND> owned;
     bool wasActive = false;
+    HWND owner;
     {
         std::lock_guard lock(m_lock);
         Window* w = windowLocked(hwnd, false);
@@ -143,6 +144,7 @@ bool WindowSystem::destroyWindow(HWND hwnd, DWORD& error) {
             error = ERROR_INVALID_WINDOW_HANDLE;
             return false;
         }
+        owner = w->owner;
         if (w->threadId != currentThreadId()) {
             error = ERROR_ACCESS_DENIED;
             return false;
@@ -186,8 +188,15 @@ bool WindowSystem::destroyWindow(HWND hwnd, DWORD& error) {
     {
         std::lock_guard lock(m_lock);
         dropWindowLocked(hwnd);
-        if (wasActive && !m_foreground)
-            next = nextTopLevelToActivateLocked({});
+        // The activation goes back to the owner (a modal dialog's, re-enabled by now) before
+        // anything else; the windows it owns itself, such as its menu bar, lie above it.
+        if (wasActive && !m_foreground) {
+            Window* o = windowLocked(owner, false);
+            if (o && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED) && !o->parent)
+                next = owner;
+            else
+                next = nextTopLevelToActivateLocked({});
+        }
         m_changed.notify_all();
     }
     if (next)

@@ -132,6 +132,31 @@ TEST_F(WindowTest, FocusAndForegroundFollowTheRules) {
     });
 }
 
+// The activation goes back to the owner of a destroyed window, not to a window the owner owns
+// (a menu bar above it); with the owner disabled, to the next window in Z order.
+TEST_F(WindowTest, DestroyingTheActiveWindowActivatesItsOwner) {
+    runInProcess([&] {
+        window_test::registerLoggingClass();
+        HWND other = plainWindow("other", WS_POPUP | WS_VISIBLE);
+        HWND owner = plainWindow("owner", WS_POPUP | WS_VISIBLE);
+        HWND bar = plainWindow("bar", WS_POPUP, owner);
+        ShowWindow(bar, SW_SHOWNA);
+        HWND box = plainWindow("box", WS_POPUP | WS_VISIBLE, owner);
+        ASSERT_EQ(GetForegroundWindow(), box);
+        ASSERT_EQ(GetWindow(box, GW_HWNDNEXT), bar);
+        DestroyWindow(box);
+        EXPECT_EQ(GetForegroundWindow(), owner);
+        EXPECT_EQ(GetActiveWindow(), owner);
+
+        box = plainWindow("box", WS_POPUP | WS_VISIBLE, owner);
+        EnableWindow(owner, FALSE);
+        SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ASSERT_EQ(GetForegroundWindow(), box);
+        DestroyWindow(box);
+        EXPECT_EQ(GetForegroundWindow(), other);
+    });
+}
+
 TEST_F(WindowTest, FocusBelongsToTheThreadOfTheWindow) {
     std::atomic<std::uint32_t> other{0};
     std::uint32_t pid = start([&] {

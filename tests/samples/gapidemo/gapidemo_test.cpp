@@ -2,8 +2,6 @@
 // demo's frames doubled, the frame counter advances, C closes the display and leaves the last
 // frame on the panel, ESC ends the program with 0.
 
-#include <png.h>
-
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -11,48 +9,17 @@
 #include <gtest/gtest.h>
 
 #include "samples/gapidemo/DemoFrame.h"
+#include "tests/support/PanelShot.h"
 #include "tests/tools/pocket/PocketRunner.h"
 
 namespace {
 
-struct Rgb {
-    std::uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-// As the panel's PNG shows an RGB565 pixel.
-Rgb shown(std::uint16_t p) {
-    auto e5 = [](std::uint32_t v) { return std::uint8_t(v << 3 | v >> 2); };
-    auto e6 = [](std::uint32_t v) { return std::uint8_t(v << 2 | v >> 4); };
-    return {e5(p >> 11), e6((p >> 5) & 63), e5(p & 31)};
-}
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    Rgb at(int x, int y) const {
-        const auto* p = &rgb[(std::size_t(y) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-std::optional<Shot> readShot(const std::filesystem::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    Shot shot;
-    shot.width = int(image.width);
-    shot.height = int(image.height);
-    shot.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr))
-        return std::nullopt;
-    return shot;
-}
+using testing_support::PanelShot;
+using testing_support::Rgb;
+using testing_support::shown;
 
 // The counter the panel shows in its doubled counter row.
-std::uint32_t counterOf(const Shot& shot) {
+std::uint32_t counterOf(const PanelShot& shot) {
     std::uint32_t f = 0;
     for (int x = 0; x < gapidemo::kCounterBits; ++x)
         f = f << 1 |
@@ -61,7 +28,7 @@ std::uint32_t counterOf(const Shot& shot) {
 }
 
 // Whether every panel pixel from GAPI row `top` down is frame f's pixel doubled.
-bool showsFrame(const Shot& shot, std::uint32_t f, int top) {
+bool showsFrame(const PanelShot& shot, std::uint32_t f, int top) {
     for (int y = 2 * top; y < 640; ++y) {
         for (int x = 0; x < 480; ++x) {
             if (!(shot.at(x, y) == shown(gapidemo::demoPixel(x / 2, y / 2, f))))
@@ -99,9 +66,9 @@ TEST(GapiDemoTest, PanelShowsTheFramesDoubledUntilEsc) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "exited 0\n") << r.err;
 
-    auto s1 = readShot(dir / "s1.png");
-    auto s2 = readShot(dir / "s2.png");
-    auto s3 = readShot(dir / "s3.png");
+    auto s1 = testing_support::readPanelShot(dir / "s1.png");
+    auto s2 = testing_support::readPanelShot(dir / "s2.png");
+    auto s3 = testing_support::readPanelShot(dir / "s3.png");
     ASSERT_TRUE(s1 && s2 && s3);
     ASSERT_EQ(s3->width, 480);
     ASSERT_EQ(s3->height, 640);
