@@ -26,9 +26,15 @@ void systemIcon(PaintContext& c, WORD ordinal) {
     case kIconQuestion:
         colour = 0x316AC5, sign = u"?";
         break;
-    case kIconExclamation:
-        colour = 0xE8B000, sign = u"!";
-        break;
+    case kIconExclamation: {
+        // The warning sign: a yellow triangle with a black "!" in its lower part.
+        c.triangle(box, Theme::kWarningYellow, Theme::kText);
+        RECT lower{box.left, box.top + size / 4, box.right, box.bottom};
+        c.setFont(true);
+        c.text(lower, std::u16string_view(u"!"), Align::Center, Theme::kText);
+        c.setFont(false);
+        return;
+    }
     case kIconAsterisk:
         colour = 0x316AC5, sign = u"i";
         break;
