@@ -115,10 +115,15 @@ int main(int argc, char** argv) {
 
     auto* regImportCmd = reg->add_subcommand("import", "merge a .reg file, all or nothing");
     regImportCmd->add_option("FILE", file)->required();
+    unsigned codePage = 0;
+    regImportCmd->add_option("--codepage", codePage,
+                             "Windows code page of a file without a byte-order mark that is not "
+                             "UTF-8 (default 1252)");
     regImportCmd->callback([&] {
         action = [&] {
+            checkCodePage(codePage);
             Session s(global);
-            return regImport(s, file);
+            return regImport(s, file, codePage);
         };
     });
 

@@ -157,6 +157,17 @@ TEST(PocketRegistry, ExportImportRoundTripAndFailedImportChangesNothing) {
     expectOk(pocket({"reg", "get", "HKCU\\Software\\RT", "s"}), "q\"uo\\te\n");
 }
 
+TEST(PocketRegistry, ImportReadsAnsiFilesInTheCodePageGiven) {
+    PocketRunner pocket;
+    auto file = pocket.dir() / "ansi.reg";
+    std::ofstream(file, std::ios::binary) << "REGEDIT4\r\n[HKCU\\Ansi]\r\n\"v\"=\"\xCF\xE8\"\r\n";
+    expectOk(pocket({"reg", "import", file.string()}), "");
+    expectOk(pocket({"reg", "get", "HKCU\\Ansi", "v"}), "\xC3\x8F\xC3\xA8\n"); // Windows-1252
+    expectOk(pocket({"reg", "import", "--codepage", "1251", file.string()}), "");
+    expectOk(pocket({"reg", "get", "HKCU\\Ansi", "v"}), "\xD0\x9F\xD0\xB8\n");
+    expectError(pocket({"reg", "import", "--codepage", "77777", file.string()}), 2);
+}
+
 TEST(PocketFiles, PutGetCatAttribListRemove) {
     PocketRunner pocket;
     auto host = pocket.dir() / "hello.txt";
