@@ -12,6 +12,7 @@
 #include "device/registry/KeyPath.h"
 #include "device/registry/Registry.h"
 #include "platform/registry.h"
+#include "tools/pocket/HostFile.h"
 
 namespace pocket {
 
@@ -264,12 +265,7 @@ void checkCodePage(unsigned codePage) {
 }
 
 int regImport(Session& session, const std::string& file, unsigned codePage) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw CommandError(kExitUsage, "cannot read " + file + ": " + std::strerror(errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw CommandError(kExitUsage, "cannot read " + file);
+    const std::string bytes = readHostFile(file, kMaxRegFileBytes, "a .reg file");
     if (auto error = session.device().registry().importText(bytes, codePage))
         throw CommandError(kExitFailed, file + ":" + std::to_string(error->line) + ": " +
                                             error->message + " (nothing imported)");

@@ -10,6 +10,7 @@
 #include "device/core/Text.h"
 #include "device/kernel/Kernel.h"
 #include "platform/errors.h"
+#include "tools/pocket/HostFile.h"
 #include "tools/pocket/Script.h"
 #include "tools/pocket/ScriptRunner.h"
 
@@ -31,11 +32,8 @@ int run(const GlobalOptions& global, const RunOptions& options) {
         throw CommandError(kExitUsage, "--timeout must not be negative");
     std::vector<Step> steps;
     if (options.script) {
-        std::ifstream in(*options.script, std::ios::binary);
-        if (!in)
-            throw CommandError(kExitUsage,
-                               "cannot read " + *options.script + ": " + std::strerror(errno));
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text =
+            readHostFile(*options.script, kMaxScriptFileBytes, "an automation script");
         auto parsed = parseScript(text);
         if (parsed.error)
             throw CommandError(kExitUsage, *options.script + ":" +
