@@ -50,6 +50,12 @@ Device& Device::boot(const DeviceConfig& config) {
     FileSystem* files = device->m_files.get();
     device->m_kernel->addHandleRange(FileSystem::kHandleMask, FileSystem::kHandleBase,
                                      [files](std::uint32_t h) { return files->closeHandle(h); });
+    // What a process leaves open goes with it.
+    Registry* registry = device->m_registry.get();
+    device->m_kernel->addProcessEndHook([registry, files](std::uint32_t pid) {
+        registry->processEnded(pid);
+        files->processEnded(pid);
+    });
     device->m_loader = std::make_unique<Loader>(*device);
     device->m_display =
         std::make_unique<Display>(*device->m_memory, *device->m_registry, config.options);

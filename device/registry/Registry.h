@@ -59,9 +59,12 @@ public:
 
     // The registry calls, with Win32 semantics and error codes. Paths and names are already
     // read from the caller's memory; output buffers are the caller's.
-    LONG openKey(HKEY key, std::u16string_view subKey, HKEY& result);
+    // A handle made by openKey or createKey belongs to process owner (0: the host), which
+    // gives back whatever it left open when it ends (processEnded).
+    LONG openKey(HKEY key, std::u16string_view subKey, HKEY& result, std::uint32_t owner = 0);
     LONG createKey(HKEY key, std::u16string_view subKey, std::u16string_view className,
-                   HKEY& result, DWORD& disposition);
+                   HKEY& result, DWORD& disposition, std::uint32_t owner = 0);
+    void processEnded(std::uint32_t pid);
     LONG closeKey(HKEY key);
     LONG flushKey(HKEY key);
     LONG deleteKey(HKEY key, std::u16string_view subKey);
