@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "device/core/CodePage.h"
+#include "device/core/Excerpt.h"
 #include "device/core/Text.h"
 #include "device/registry/KeyPath.h"
 
@@ -190,7 +191,7 @@ std::optional<RegImportError> LineParser::keyLine(std::vector<RegTextKey>& keys)
     }
     auto parsed = parseKeyPath(path);
     if (!parsed || path.find(u'\0') != std::u16string::npos)
-        return error("not a key path: " + std::string(inner));
+        return error("not a key path: " + excerpt(inner));
     if (remove && parsed->subPath.empty())
         return error("a root key cannot be deleted");
     std::vector<std::u16string_view> names;
@@ -260,7 +261,7 @@ std::optional<RegImportError> LineParser::hexBytes(std::string_view text,
         std::string_view item = trim(text.substr(0, comma));
         DWORD byte;
         if (item.size() > 2 || !parseHexNumber(item, byte))
-            return error("not a hex byte: '" + std::string(item) + "'");
+            return error("not a hex byte: " + excerpt(item));
         out.push_back(std::uint8_t(byte));
         if (comma == std::string_view::npos)
             return std::nullopt;
@@ -324,7 +325,7 @@ std::optional<RegImportError> LineParser::valueLine(RegTextKey& key) {
         if (auto e = hexBytes(data.substr(1), value.data))
             return e;
     } else {
-        return error("unknown value data: " + std::string(data));
+        return error("unknown value data: " + excerpt(data));
     }
     key.values.push_back(std::move(value));
     return std::nullopt;
@@ -376,7 +377,7 @@ std::variant<std::vector<RegTextKey>, RegImportError> RegTextReader::read(std::s
                 return RegImportError{lineNumber, "a value line outside of a key"};
             e = parser.valueLine(keys.back());
         } else {
-            return RegImportError{lineNumber, "unexpected text: " + logical};
+            return RegImportError{lineNumber, "unexpected text: " + excerpt(logical)};
         }
         if (e)
             return *e;

@@ -258,6 +258,25 @@ TEST_F(RegText, AFileWithAnErrorChangesNothingAndNamesItsLine) {
     EXPECT_FALSE(OpenKey(reg(), HKEY_LOCAL_MACHINE, u"Before"));
 }
 
+// What an error quotes of the input is a short excerpt, escaped: no control character, NUL or
+// invalid byte reaches the message, however long or hostile the line.
+TEST_F(RegText, ErrorsQuoteAShortEscapedExcerpt) {
+    const std::string hostile =
+        "\x1b]2;title\x07\x1b[31m" + std::string("\0\xff", 2) + std::string(2u << 20, 'x');
+    for (const std::string& text :
+         {"REGEDIT4\n" + hostile, "REGEDIT4\n[HKLM\\A]\n\"v\"=" + hostile,
+          "REGEDIT4\n[HKLM\\A]\n\"v\"=hex:" + hostile, "REGEDIT4\n[" + hostile + "]"}) {
+        auto error = reg().importText(text);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_LT(error->message.size(), 200u);
+        std::u16string decoded;
+        EXPECT_TRUE(device::tryToUtf16(error->message, decoded)) << error->message;
+        for (char16_t c : decoded)
+            EXPECT_TRUE(c >= 0x20 && c != 0x7f && (c < 0x80 || c > 0x9f)) << error->message;
+        EXPECT_NE(error->message.find("\\x1b]2;title\\x07"), std::string::npos) << error->message;
+    }
+}
+
 TEST_F(RegText, NamesThatNoLineCanHoldExportAndImportBackExactly) {
     const std::u16string longName = std::u16string(200, u'n') + u"\r\n" + std::u16string(53, u'm');
     const struct {
