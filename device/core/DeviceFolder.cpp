@@ -128,7 +128,8 @@ void ensureMarked(int dir, const std::filesystem::path& folder) {
     bool marked = false;
     if (!emptyButMarker(dir, folder, marked))
         refuse(folder.string() + " is not a device folder (it has no " + DeviceFolder::kMarker +
-               " file) and is not empty; the device does not use it");
+               " file) and is not empty; the device does not use it (a device made before "
+               "folders were marked: create that file in it)");
     if (marked)
         return expectKind(dir, DeviceFolder::kMarker, folder, S_IFREG);
     writeMarker(dir, folder);
