@@ -94,8 +94,11 @@ void SwapPhase(SwitchRecord record) {
 void WriteSystem(Mode target);
 
 // Runs a switch from the step its record holds and removes the record after its last write.
+// Past the first step the system writes are all done, and a restored branch may have written
+// over one of them since, as in a switch that runs through: they are not done again.
 void RunSwitch(const SwitchRecord& record) {
-    WriteSystem(record.target);
+    if (record.step <= kStepSystemAndSave)
+        WriteSystem(record.target);
     if (record.swap)
         SwapPhase(record);
     ClearSwitchRecord();

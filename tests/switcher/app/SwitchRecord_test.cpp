@@ -50,6 +50,8 @@ TEST_F(SwitcherTest, ASwitchCutShortAnywhereInTheFileExchangeIsFinishedByTheNext
     };
     runInProcess([&] {
         ListOneBranchAndOneFile();
+        // The system writes come before the swap: done by the time the files are exchanged.
+        SetDword(HKEY_CURRENT_USER, u"\\ControlPanel\\Sip", u"MenuBarHeight", 52);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.state);
             SetFile(kFile, c.file);
@@ -61,7 +63,6 @@ TEST_F(SwitcherTest, ASwitchCutShortAnywhereInTheFileExchangeIsFinishedByTheNext
             EXPECT_EQ(ReadFileText(kSE), "S");
             EXPECT_EQ(ReadFileText(kYQ), "Y");
             EXPECT_FALSE(ReadSwitchRecord());
-            EXPECT_EQ(GetDword(HKEY_CURRENT_USER, u"\\ControlPanel\\Sip", u"MenuBarHeight"), 52u);
         }
     });
 }
@@ -89,6 +90,7 @@ TEST_F(SwitcherTest, ASwitchCutShortInTheBranchSwapIsFinishedByTheNextStart) {
         SetString(HKEY_LOCAL_MACHINE, kBackupSE, u"a", u"S-a");
         SetString(HKEY_LOCAL_MACHINE, kBackupSE, u"b", u"S-b");
         SetString(HKEY_CURRENT_USER, kBranch, u"a", u"Y-a");
+        SetDword(HKEY_CURRENT_USER, u"\\ControlPanel\\Sip", u"MenuBarHeight", 26);
         WriteSwitchRecord({Mode::YQ, true, 1});
         CompleteInterruptedSwitch();
         EXPECT_EQ(GetString(HKEY_CURRENT_USER, kBranch, u"b"), u"Y-b");
