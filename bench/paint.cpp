@@ -1,6 +1,7 @@
 // Painting figures, with the probe dialog on the panel: the time to compose the panel image
 // when nothing changed (the painter's check included), to redraw the dialog after one control
-// changed, and to draw the whole panel anew.
+// changed, for an idle point (a message handled and the painter's flush at it), and to draw the
+// whole panel anew.
 
 #include <algorithm>
 #include <chrono>
@@ -93,6 +94,15 @@ int main() {
         [&] { painter.flush(); });
     std::printf("redraw after one control changed:     %8.3f ms  (goal < 2)\n", oneControl);
     std::printf("  windows drawn for it:               %8d\n", painter.lastPaintedWindows());
+
+    // An idle point: the dialog handles one message and waits again; the painter's thread
+    // flushes (nothing changed) before waitIdle returns. The flush's share is the check above.
+    double idlePoint = medianMs([&] { windows.postMessage(dialog, WM_NULL, 0, 0); },
+                                [&] { windows.waitIdle(std::chrono::seconds(10)); });
+    double painterCheck = medianMs([] {}, [&] { painter.flush(); });
+    std::printf("idle point, a message handled:        %8.3f ms\n", idlePoint);
+    std::printf("  of which the painter's check:       %8.3f ms  (%.2f of it)\n", painterCheck,
+                idlePoint > 0 ? painterCheck / idlePoint : 0.0);
 
     double whole = medianMs([&] { painter.invalidateAll(); }, [&] { painter.flush(); });
     std::printf("redraw the whole panel:               %8.3f ms\n", whole);

@@ -3,6 +3,7 @@
 // Everything a program on the device may call.
 
 #include "platform/commctrl.h"
+#include "platform/cpl.h"
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/files.h"

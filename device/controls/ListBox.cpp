@@ -4,6 +4,7 @@
 
 #include "device/controls/Control.h"
 #include "device/core/Text.h"
+#include "device/window/InternalMessages.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
@@ -67,6 +68,8 @@ LRESULT ListBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return onItemData(hwnd, wParam, lParam, true);
     case LB_GETTOPINDEX:
         return withState(hwnd, LB_ERR, [](State& s) { return LRESULT(s.top); });
+    case kLbSetIconSize:
+        return onSetIconSize(hwnd, wParam);
     case LB_SETTOPINDEX:
         return onSetTopIndex(hwnd, wParam);
     case WM_LBUTTONDOWN:
@@ -207,6 +210,22 @@ LRESULT ListBox::onItemData(HWND hwnd, WPARAM index, LPARAM data, bool set) {
         s.entries.at(i).data = data;
         return LRESULT(TRUE);
     });
+}
+
+LRESULT ListBox::onSetIconSize(HWND hwnd, WPARAM size) {
+    int pixels = static_cast<int>(std::min<WPARAM>(size, 256));
+    int line = std::max(1, Control::lineHeight(hwnd));
+    WindowSystem& ws = Control::windows();
+    std::lock_guard lock(ws.lock());
+    Window* w = ws.windowLocked(hwnd, false);
+    auto* s = ws.stateLocked<State>(hwnd);
+    if (!w || !s)
+        return 0;
+    s->iconSize = pixels * w->scale;
+    // Each entry holds its icon with a little room above and below.
+    s->itemHeight = pixels > 0 ? std::max(line, pixels + pixels / 4) : line;
+    ws.changed().notify_all();
+    return 0;
 }
 
 LRESULT ListBox::onSetTopIndex(HWND hwnd, WPARAM index) {

@@ -4,7 +4,8 @@
 // with their LB_ERR results, and LBN_SELCHANGE / LBN_DBLCLK for LBS_NOTIFY. Only the user's
 // selection (a tap, the arrow keys) notifies; LB_SETCURSEL and LB_SELECTSTRING do not.
 //
-// Items are one line of the dialog font high (Control::lineHeight: 13 pixels at 96 DPI); a tap
+// Items are one line of the dialog font high (Control::lineHeight: 13 pixels at 96 DPI), or
+// higher to hold an icon at their left (kLbSetIconSize, the Control Panel's list); a tap
 // selects the item under it; a tap on the empty space below the last one selects nothing.
 
 #include <chrono>
@@ -37,6 +38,9 @@ public:
         int itemHeight = 13;   // pixels of one entry, in the owner's coordinates
         bool tracking = false; // the stylus went down on it
         bool focused = false;
+        // Panel pixels of the icon shown at the left of each entry, whose item data is the icon
+        // (the Control Panel's list sets it); 0: no icons.
+        int iconSize = 0;
     };
 
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -62,6 +66,7 @@ private:
     static LRESULT onSelectString(HWND hwnd, WPARAM after, LPARAM text);
     static LRESULT onItemData(HWND hwnd, WPARAM index, LPARAM data, bool set);
     static LRESULT onSetTopIndex(HWND hwnd, WPARAM index);
+    static LRESULT onSetIconSize(HWND hwnd, WPARAM size);
     static LRESULT onGetSel(HWND hwnd, WPARAM index);
     static LRESULT onLButtonDown(HWND hwnd, LPARAM lParam);
     static LRESULT onLButtonUp(HWND hwnd);

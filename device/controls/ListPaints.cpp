@@ -6,6 +6,7 @@
 #include "device/controls/ComboList.h"
 #include "device/controls/ListBox.h"
 #include "device/paint/AppearanceHash.h"
+#include "device/paint/DibImage.h"
 #include "device/paint/ListPaint.h"
 #include "device/paint/PaintContext.h"
 #include "device/window/WindowSystem.h"
@@ -33,11 +34,36 @@ void column(PaintContext& c, const RECT& area, const ItemList& entries, int top,
     ListPaint::entries(c, list, entries, top, selected, itemHeight);
 }
 
+// The icons at the left of the entries shown, each centred in its row's icon column.
+void icons(PaintContext& c, const RECT& area, const ListBox::State& s, int itemHeight) {
+    int margin = c.px(2);
+    int y = area.top;
+    for (int i = std::max(s.top, 0); i < s.entries.count() && y < area.bottom;
+         ++i, y += itemHeight) {
+        auto image =
+            c.windows().iconLocked(HICON{static_cast<std::uint32_t>(s.entries.at(i).data)});
+        if (!image)
+            continue;
+        Color background = i == s.selected ? Theme::kHighlight : Theme::kWindow;
+        auto decoded = DibImage::decodeIcon(*image, background);
+        if (!decoded)
+            continue;
+        int top = y + (itemHeight - s.iconSize) / 2;
+        c.image(*decoded,
+                {area.left + margin, top, area.left + margin + s.iconSize, top + s.iconSize});
+    }
+}
+
 } // namespace
 
 std::uint64_t ListBox::State::appearance(WindowSystem&) const {
     AppearanceHash h;
     addEntries(h, entries);
+    h.add(iconSize);
+    if (iconSize > 0) {
+        for (int i = 0; i < entries.count(); ++i)
+            h.add(entries.at(i).data);
+    }
     return h.add(selected).add(top).add(itemHeight).value();
 }
 
@@ -45,8 +71,26 @@ void ListBox::paint(PaintContext& c) {
     const Window& w = c.window();
     RECT client = c.client();
     c.fill(client, Theme::kWindow);
-    if (const auto* s = dynamic_cast<const State*>(w.state.get()))
-        column(c, client, s->entries, s->top, s->selected, s->itemHeight * w.scale);
+    const auto* s = dynamic_cast<const State*>(w.state.get());
+    if (!s)
+        return;
+    int itemHeight = s->itemHeight * w.scale;
+    if (s->iconSize <= 0) {
+        column(c, client, s->entries, s->top, s->selected, itemHeight);
+        return;
+    }
+    // The texts move right of an icon column; the selection's highlight spans the whole row.
+    RECT texts = client;
+    texts.left += s->iconSize + c.px(4);
+    column(c, texts, s->entries, s->top, s->selected, itemHeight);
+    RECT column{client.left, client.top, texts.left, client.bottom};
+    int y = client.top;
+    for (int i = std::max(s->top, 0); i < s->entries.count() && y < client.bottom;
+         ++i, y += itemHeight) {
+        if (i == s->selected)
+            c.fill({column.left, y, column.right, y + itemHeight}, Theme::kHighlight);
+    }
+    icons(c, column, *s, itemHeight);
 }
 
 std::uint64_t ComboBox::State::appearance(WindowSystem&) const {

@@ -48,6 +48,12 @@ public:
         return labels;
     }
 
+    std::optional<RECT> itemRect(std::size_t index) const override {
+        if (index >= buttons.size() || (buttons[index].button.style & TBSTYLE_SEP))
+            return std::nullopt;
+        return buttons[index].rect;
+    }
+
     std::vector<PlacedButton> buttons;
     WORD menuId = 0;  // the record's menu resource
     DWORD flags = 0;  // SHCMBF_*

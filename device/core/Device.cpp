@@ -14,6 +14,7 @@
 #include "device/display/Display.h"
 #include "device/display/PowerManager.h"
 #include "device/files/FileSystem.h"
+#include "device/gapi/GxRuntime.h"
 #include "device/kernel/Kernel.h"
 #include "device/loader/Loader.h"
 #include "device/memory/Memory.h"
@@ -57,6 +58,8 @@ Device& Device::boot(const DeviceConfig& config) {
         files->processEnded(pid);
     });
     device->m_loader = std::make_unique<Loader>(*device);
+    device->m_gapi = std::make_unique<GxRuntime>(*device);
+    device->m_loader->registerBuiltin(device->m_gapi->module());
     device->m_display =
         std::make_unique<Display>(*device->m_memory, *device->m_registry, config.options);
     device->m_power = std::make_unique<PowerManager>(*device->m_kernel, *device->m_display);
@@ -108,6 +111,8 @@ void Device::resetVolatileState() {
     // fresh loader has none of them.
     m_loader.reset();
     m_loader = std::make_unique<Loader>(*this);
+    m_gapi->reset();
+    m_loader->registerBuiltin(m_gapi->module());
     // The display settings (the logical DPI) are read at boot.
     m_windows->reboot();
     ++m_resetCount;
@@ -130,6 +135,7 @@ Device::~Device() {
     m_power.reset();
     m_display.reset();
     m_loader.reset();
+    m_gapi.reset();
     m_kernel.reset();
     m_memory.reset();
     m_files.reset();

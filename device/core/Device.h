@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "device/core/TestFaults.h"
+
 namespace device {
 
 class Registry;
@@ -22,6 +24,7 @@ class Display;
 class PowerManager;
 class WindowSystem;
 class Painter;
+class GxRuntime;
 
 // A failure of the device itself (a folder that cannot be used, a corrupt store), as opposed
 // to an error code that a platform call returns to a program.
@@ -44,6 +47,7 @@ struct DeviceOptions {
     FrameBufferGeometry frameBuffer;
     bool rawFrameBufferEscape = true; // false: the driver does not answer GETRAWFRAMEBUFFER
     bool shell = true; // the shell (taskbar, Today screen) starts at boot and after every reset
+    TestFaults faults; // test options, never pocket flags
 };
 
 struct DeviceConfig {
@@ -79,6 +83,7 @@ public:
     PowerManager& power() { return *m_power; }
     WindowSystem& windows() { return *m_windows; }
     Painter& painter() { return *m_painter; }
+    GxRuntime& gapi() { return *m_gapi; }
 
 private:
     explicit Device(const DeviceConfig& config);
@@ -104,6 +109,7 @@ private:
     std::unique_ptr<PowerManager> m_power;
     std::unique_ptr<WindowSystem> m_windows;
     std::unique_ptr<Painter> m_painter;
+    std::unique_ptr<GxRuntime> m_gapi;
 };
 
 } // namespace device

@@ -60,6 +60,8 @@ public:
     void restoreNativeScanOut();
 
     LcdController& lcd() { return m_lcd; }
+    // The controller's state for this display's frame buffer (its address and pitch).
+    LcdController::State lcdState() const { return m_lcd.state(kFrameBuffer, m_geometry.pitch); }
     DcTable& dcs() { return m_dcs; }
     DevAddr frameAddress() const { return kFrameBuffer; }
     const FrameBufferGeometry& geometry() const { return m_geometry; }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "device/core/Device.h"
 #include "device/display/Display.h"
@@ -33,7 +34,8 @@ bool callerIsHiResAware() {
     return !process || process->hiResAware;
 }
 
-int rawFrameBuffer(const Display& display, int cbOutput, LPSTR out) {
+int rawFrameBuffer(const Display& display, const std::optional<RawFrameBufferInfo>& forced,
+                   int cbOutput, LPSTR out) {
     if (!display.answersRawFrameBuffer())
         return 0;
     // Device memory that cannot take the record is refused like a short buffer.
@@ -41,6 +43,10 @@ int rawFrameBuffer(const Display& display, int cbOutput, LPSTR out) {
         IsBadWritePtr(out, sizeof(RawFrameBufferInfo))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
+    }
+    if (forced) {
+        std::memcpy(out, &*forced, sizeof *forced);
+        return 1;
     }
     const auto& g = display.geometry();
     RawFrameBufferInfo info{};
@@ -102,7 +108,9 @@ int ExtEscape(HDC hdc, int nEscape, int cbInput, LPCSTR lpszInData, int cbOutput
         return asked == DWORD(GETRAWFRAMEBUFFER) && display->answersRawFrameBuffer() ? 1 : 0;
     }
     case GETRAWFRAMEBUFFER:
-        return rawFrameBuffer(*display, cbOutput, lpszOutData);
+        return rawFrameBuffer(*display,
+                              device::Device::current()->config().options.faults.escapeRecord,
+                              cbOutput, lpszOutData);
     default:
         return 0;
     }
@@ -120,6 +128,10 @@ LONG ChangeDisplaySettingsEx(LPCWSTR lpszDeviceName, LPDEVMODEW lpDevMode, HWND,
     if (dwflags & ~(CDS_TEST | CDS_RESET | CDS_UPDATEREGISTRY))
         return DISP_CHANGE_BADFLAGS;
     const DWORD fields = lpDevMode->dmFields;
+    const bool query = (dwflags & CDS_TEST) != 0;
+    if (device::testFault(device::Device::current(), query ? "ChangeDisplaySettingsEx.query"
+                                                           : "ChangeDisplaySettingsEx.change"))
+        return DISP_CHANGE_FAILED;
     if (dwflags & CDS_TEST) {
         if (fields & DM_DISPLAYQUERYORIENTATION) {
             lpDevMode->dmDisplayOrientation = DMDO_90 | DMDO_180 | DMDO_270;

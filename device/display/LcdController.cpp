@@ -97,6 +97,54 @@ LcdController::ScanOut LcdController::scanOut() const {
                   read(kPitchOffset));
 }
 
+LcdController::Registers LcdController::registers() const {
+    HardwareSide hardware(HardwareSide::Reads);
+    return {read(kSizeOffset), read(kControlOffset), read(kStartOffset), read(kPitchOffset)};
+}
+
+LcdController::State LcdController::state(DevAddr frame, std::uint32_t framePitch) const {
+    return classify(registers(), m_base, frame, framePitch);
+}
+
+LcdController::State LcdController::classify(const Registers& r, DevAddr base, DevAddr frame,
+                                             std::uint32_t framePitch) {
+    auto startField = [&](std::uint64_t address) {
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(address - base) >> 4) &
+               kStartMask;
+    };
+    auto pitchWord = [](std::uint32_t bytes) {
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(bytes) / 16 - 1) << 22;
+    };
+    constexpr std::uint32_t kBackBufferPitch = kPanelWidth / 2 * 2;
+    constexpr std::uint32_t kVgaSize = ((kPanelWidth - 1) << 11) | (kPanelHeight - 1);
+    constexpr std::uint32_t kQvgaSize = ((kPanelWidth / 2 - 1) << 11) | (kPanelHeight / 2 - 1);
+    std::uint32_t size = r.size & kSizeMask;
+    std::uint32_t doubling = r.control & kDoubleBits;
+    std::uint32_t start = r.start & kStartMask;
+    if (size == kVgaSize && doubling == 0 && r.pitch == pitchWord(framePitch) &&
+        start == startField(frame))
+        return State::Vga;
+    // The back buffer begins 240 frame lines below the frame start; its lines are 240 pixels
+    // of 16 bits (480 bytes).
+    std::uint64_t backBuffer = std::uint64_t(frame) + std::uint64_t(kBackBufferLine) * framePitch;
+    if (size == kQvgaSize && doubling == kDoubleBits && r.pitch == pitchWord(kBackBufferPitch) &&
+        start == startField(backBuffer))
+        return State::Qvga;
+    return State::Other;
+}
+
+const char* LcdController::stateName(State state) {
+    switch (state) {
+    case State::Vga:
+        return "vga";
+    case State::Qvga:
+        return "qvga";
+    case State::Other:
+        break;
+    }
+    return "other";
+}
+
 LcdController::ScanOut LcdController::decode(DevAddr base, std::uint32_t size,
                                              std::uint32_t control, std::uint32_t start,
                                              std::uint32_t pitch) {

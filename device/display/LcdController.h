@@ -36,6 +36,21 @@ public:
 
     static constexpr std::uint32_t kPanelWidth = 480;
     static constexpr std::uint32_t kPanelHeight = 640;
+    // The frame line at which the QVGA back buffer begins.
+    static constexpr std::uint32_t kBackBufferLine = 240;
+
+    // The four registers as they are.
+    struct Registers {
+        std::uint32_t size = 0;
+        std::uint32_t control = 0;
+        std::uint32_t start = 0;
+        std::uint32_t pitch = 0;
+    };
+
+    // Which of its two programmed states the controller is in: native scan-out of the frame
+    // buffer, the 240 x 320 back buffer 240 lines below the frame start shown doubled, or
+    // anything else.
+    enum class State { Vga, Qvga, Other };
 
     // What the registers select, decoded.
     struct ScanOut {
@@ -60,6 +75,14 @@ public:
     void setNative(DevAddr frame, std::uint32_t width, std::uint32_t height, std::uint32_t pitch);
 
     ScanOut scanOut() const;
+    Registers registers() const;
+    // The state for a frame buffer at frame with this pitch. Only the fields count; unused bits
+    // may hold anything. The pitch register must hold exactly its one field.
+    State state(DevAddr frame, std::uint32_t framePitch) const;
+    static State classify(const Registers& r, DevAddr base, DevAddr frame,
+                          std::uint32_t framePitch);
+    // "vga", "qvga", "other".
+    static const char* stateName(State state);
     static ScanOut decode(DevAddr base, std::uint32_t size, std::uint32_t control,
                           std::uint32_t start, std::uint32_t pitch);
 

@@ -14,6 +14,10 @@ HANDLE RequestPowerNotifications(HANDLE hMsgQueue, DWORD Flags) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return HANDLE{};
     }
+    if (device::testFault(*device, "RequestPowerNotifications")) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return HANDLE{};
+    }
     std::uint32_t error = 0;
     std::uint32_t handle = device->power().registerQueue(hMsgQueue.value, Flags,
                                                          device::Kernel::currentProcessId(), error);

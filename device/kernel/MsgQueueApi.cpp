@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/MsgQueue.h"
@@ -44,6 +45,10 @@ HANDLE addEnd(Kernel& kernel, std::shared_ptr<MsgQueue> queue, bool read) {
 
 HANDLE CreateMsgQueue(LPCWSTR lpszName, LPMSGQUEUEOPTIONS lpOptions) {
     device::stopPoint();
+    if (device::testFault(device::Device::current(), "CreateMsgQueue")) {
+        SetLastError(ERROR_OUTOFMEMORY);
+        return HANDLE{};
+    }
     Kernel* kernel = Kernel::current();
     std::u16string name(device::view(lpszName));
     if (!kernel || !validOptions(lpOptions) || name.size() > MAX_PATH) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/Event.h"
 #include "device/kernel/Kernel.h"
@@ -134,6 +135,10 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName) {
     device::stopPoint();
+    if (device::testFault(device::Device::current(), "CreateEventW")) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return HANDLE{};
+    }
     return createNamed<device::Event>(lpName, [&](Kernel&) {
         return std::make_shared<device::Event>(bManualReset != FALSE, bInitialState != FALSE);
     });

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Thread.h"
 #include "device/kernel/ThreadStop.h"
@@ -23,6 +24,10 @@ std::shared_ptr<device::Thread> threadOf(Kernel& kernel, HANDLE handle) {
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE lpStartAddress,
                     LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId) {
     device::stopPoint();
+    if (device::testFault(device::Device::current(), "CreateThread")) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return HANDLE{};
+    }
     Kernel* kernel = Kernel::current();
     if (!kernel || !lpStartAddress) {
         SetLastError(ERROR_INVALID_PARAMETER);

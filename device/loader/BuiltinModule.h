@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/loader.h"
 #include "platform/memory.h"
 #include "platform/types.h"
 
@@ -44,6 +45,10 @@ struct BuiltinModule {
     std::function<void(BuiltinInstance&)> detach;
     // The module's .res image, served like a file module's resources; may be empty.
     std::vector<std::uint8_t> resources;
+    // Set for a program of the device's own ("ctlpnl.exe"): its entry, which a process started
+    // with that file in \Windows runs in place of a file's WinMain. LoadLibraryW never loads it.
+    PROGRAM_WINMAIN program = nullptr;
+    bool hiResAware = false; // the program draws for the panel's true resolution
 };
 
 } // namespace device

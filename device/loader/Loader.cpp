@@ -9,6 +9,7 @@
 #include "device/loader/ElfImage.h"
 #include "device/loader/HostLibrary.h"
 #include "device/memory/Memory.h"
+#include "device/shell/ControlPanel.h"
 #include "device/shell/ShellModule.h"
 #include "platform/errors.h"
 
@@ -80,6 +81,7 @@ Loader::Loader(Device& device)
     coredll.name = u"coredll.dll";
     registerBuiltin(std::move(coredll));
     registerBuiltin(shellModule());
+    registerBuiltin(ControlPanel::program());
 }
 
 Loader::~Loader() {
@@ -114,6 +116,16 @@ std::uint32_t Loader::loadProgram(std::uint32_t pid, std::u16string_view path, L
         full = std::u16string(kWindows) + full;
 
     std::shared_ptr<Module> module;
+    if (auto builtin = builtinFor(full); builtin && builtin->program) {
+        if (auto error = loadBuiltin(pid, builtin, module))
+            return error;
+        std::lock_guard tables(m_mutex);
+        m_processes[pid].program = module->handle;
+        out.module = module->handle;
+        out.entry = builtin->program;
+        out.hiResAware = builtin->hiResAware;
+        return ERROR_SUCCESS;
+    }
     if (auto error = loadFile(pid, full, true, module))
         return error;
     auto entry = reinterpret_cast<PROGRAM_WINMAIN>(module->host->symbol("WinMain"));
@@ -218,6 +230,14 @@ void Loader::registerBuiltin(BuiltinModule module) {
     m_builtins.emplace(std::move(key), std::make_shared<BuiltinModule>(std::move(module)));
 }
 
+std::shared_ptr<const BuiltinModule> Loader::builtinFor(std::u16string_view path) const {
+    if (!inWindowsFolder(path))
+        return nullptr;
+    std::lock_guard tables(m_mutex);
+    auto it = m_builtins.find(foldCase(fileNameOf(path)));
+    return it == m_builtins.end() ? nullptr : it->second;
+}
+
 // --- Libraries ---
 
 std::uint32_t Loader::loadLibrary(std::uint32_t pid, std::u16string_view name, HMODULE& out) {
@@ -236,12 +256,10 @@ std::uint32_t Loader::loadLibrary(std::uint32_t pid, std::u16string_view name, H
     }
 
     std::shared_ptr<const BuiltinModule> builtin;
-    if (inWindowsFolder(path)) {
-        std::lock_guard tables(m_mutex);
-        auto it = m_builtins.find(foldCase(fileNameOf(path)));
-        if (it != m_builtins.end())
-            builtin = it->second;
-    }
+    if (!hiddenForTest(m_device, fileNameOf(path)))
+        builtin = builtinFor(path);
+    if (builtin && builtin->program)
+        builtin = nullptr; // a program of the device's own is no library
     std::shared_ptr<Module> module;
     auto error = builtin ? loadBuiltin(pid, builtin, module) : loadFile(pid, path, false, module);
     if (error)
@@ -261,7 +279,9 @@ std::uint32_t Loader::freeLibrary(std::uint32_t pid, HMODULE handle) {
     {
         std::lock_guard tables(m_mutex);
         // The program stays until its process ends, whatever the library calls say.
-        if (module->kind == Module::Kind::Program && module->refs == 1)
+        auto owner = m_processes.find(pid);
+        bool program = owner != m_processes.end() && owner->second.program == handle;
+        if (program && module->refs == 1)
             return ERROR_SUCCESS;
         if (--module->refs > 0)
             return ERROR_SUCCESS;
@@ -303,6 +323,8 @@ std::uint32_t Loader::procAddress(std::uint32_t pid, HMODULE handle, const std::
     if (!module)
         return ERROR_INVALID_HANDLE;
     if (module->kind == Module::Kind::Builtin) {
+        if (exportHiddenForTest(m_device, name))
+            return ERROR_PROC_NOT_FOUND;
         std::lock_guard tables(m_mutex);
         auto it = module->instance.exports.find(name);
         if (it != module->instance.exports.end())

@@ -57,8 +57,9 @@ public:
 
     // --- Built-in modules ---
 
-    // Adds a built-in module. Registering a name again adds the exports to the known ones and
-    // replaces hooks and resources that the new registration gives.
+    // Adds a built-in module (or program, BuiltinModule::program). Registering a name again adds
+    // the exports to the known ones and replaces hooks and resources that the new registration
+    // gives.
     void registerBuiltin(BuiltinModule module);
 
     // --- Libraries (what LoadLibraryW and friends do, for an explicit process) ---
@@ -102,6 +103,8 @@ private:
     // The code address of a host function, in the device's code region; 0 for null.
     FARPROC codeAddress(PocketHostProc fn) const;
     std::shared_ptr<std::recursive_mutex> processLock(std::uint32_t pid);
+    // The built-in module a path in \Windows names, or null.
+    std::shared_ptr<const BuiltinModule> builtinFor(std::u16string_view path) const;
     std::shared_ptr<Module> find(std::uint32_t pid, HMODULE module) const;
     std::shared_ptr<HostLibrary> hostOf(const Module& module) const;
     std::shared_ptr<Module> findByPath(std::uint32_t pid, std::u16string_view key) const;

@@ -83,11 +83,7 @@ bool Memory::commit(DevAddr address, std::uint32_t size, Protection protection) 
     return true;
 }
 
-Memory::DevAddr Memory::allocate(std::uint32_t size, Protection protection) {
-    std::uint64_t rounded = roundUp(size);
-    if (size == 0 || rounded > kKernelSpace - kAllocBase)
-        return 0;
-    std::unique_lock lock(m_lock);
+Memory::DevAddr Memory::findRoomLocked(std::uint64_t rounded) const {
     // First fit above kAllocBase, skipping the code region.
     std::uint64_t candidate = kAllocBase;
     for (auto it = m_regions.lower_bound(kAllocBase);; ++it) {
@@ -95,15 +91,71 @@ Memory::DevAddr Memory::allocate(std::uint32_t size, Protection protection) {
         if (candidate < kCodeBase + std::uint64_t(kCodeSize) && candidate + rounded > kCodeBase)
             candidate = kCodeBase + std::uint64_t(kCodeSize);
         if (candidate + rounded <= next && candidate + rounded <= kKernelSpace &&
-            !overlapsLocked(static_cast<DevAddr>(candidate), static_cast<std::uint32_t>(rounded))) {
-            mapLocked(static_cast<DevAddr>(candidate), static_cast<std::uint32_t>(rounded),
-                      protection);
+            !overlapsLocked(static_cast<DevAddr>(candidate), static_cast<std::uint32_t>(rounded)))
             return static_cast<DevAddr>(candidate);
-        }
         if (it == m_regions.end())
             return 0;
         candidate = std::max<std::uint64_t>(candidate, it->first + std::uint64_t(it->second.size));
     }
+}
+
+Memory::DevAddr Memory::allocate(std::uint32_t size, Protection protection) {
+    std::uint64_t rounded = roundUp(size);
+    if (size == 0 || rounded > kKernelSpace - kAllocBase)
+        return 0;
+    std::unique_lock lock(m_lock);
+    DevAddr address = findRoomLocked(rounded);
+    if (address)
+        mapLocked(address, static_cast<std::uint32_t>(rounded), protection);
+    return address;
+}
+
+Memory::DevAddr
+Memory::allocateAdjacent(const std::vector<std::pair<std::uint32_t, Protection>>& regions) {
+    std::uint64_t total = 0;
+    for (auto& [size, protection] : regions) {
+        if (size == 0)
+            return 0;
+        total += roundUp(size);
+    }
+    if (total == 0 || total > kKernelSpace - kAllocBase)
+        return 0;
+    std::unique_lock lock(m_lock);
+    DevAddr address = findRoomLocked(total);
+    if (!address)
+        return 0;
+    DevAddr at = address;
+    for (auto& [size, protection] : regions) {
+        auto rounded = static_cast<std::uint32_t>(roundUp(size));
+        mapLocked(at, rounded, protection);
+        at += rounded;
+    }
+    return address;
+}
+
+bool Memory::guard(DevAddr address, std::uint32_t size) {
+    if (size == 0 || address % kSubPageSize != 0 || size % kSubPageSize != 0)
+        return false;
+    std::unique_lock lock(m_lock);
+    if (!coveredLocked(address, size, false) || guardedLocked(address, size))
+        return false;
+    m_guards[address] = size;
+    return true;
+}
+
+bool Memory::guardedLocked(DevAddr address, std::uint64_t size) const {
+    if (m_guards.empty())
+        return false;
+    std::uint64_t end = std::uint64_t(address) + size;
+    auto it = m_guards.lower_bound(address);
+    if (it != m_guards.end() && it->first < end)
+        return true;
+    if (it != m_guards.begin()) {
+        --it;
+        if (std::uint64_t(it->first) + it->second > address)
+            return true;
+    }
+    return false;
 }
 
 bool Memory::protect(DevAddr address, Protection protection) {
@@ -123,6 +175,9 @@ bool Memory::release(DevAddr address) {
         return false;
     unmapLocked(address, it->second.size);
     std::erase_if(m_code, [&](auto& entry) {
+        return entry.first >= address && entry.first - address < it->second.size;
+    });
+    std::erase_if(m_guards, [&](auto& entry) {
         return entry.first >= address && entry.first - address < it->second.size;
     });
     m_regions.erase(it);
@@ -157,12 +212,12 @@ bool Memory::coveredLocked(DevAddr address, std::uint64_t size, bool write) cons
 
 bool Memory::isReadable(DevAddr address, std::uint64_t size) const {
     std::shared_lock lock(m_lock);
-    return coveredLocked(address, size, false);
+    return coveredLocked(address, size, false) && !guardedLocked(address, size);
 }
 
 bool Memory::isWritable(DevAddr address, std::uint64_t size) const {
     std::shared_lock lock(m_lock);
-    return coveredLocked(address, size, true);
+    return coveredLocked(address, size, true) && !guardedLocked(address, size);
 }
 
 Memory::DevAddr Memory::registerCode(CodeFn fn) {
@@ -228,6 +283,7 @@ void Memory::reset() {
         unmapLocked(it->first, it->second.size);
         it = m_regions.erase(it);
     }
+    m_guards.clear();
     std::erase_if(m_code, [&](auto& entry) {
         return entry.first < kCodeBase || entry.first >= kCodeBase + m_codeCommitted;
     });

@@ -14,6 +14,7 @@
 #include <map>
 #include <shared_mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace device {
@@ -27,6 +28,7 @@ public:
 
     static constexpr std::uint64_t kSpaceSize = 1ull << 32;
     static constexpr std::uint32_t kPageSize = 4096;
+    static constexpr std::uint32_t kSubPageSize = 1024;
     static constexpr DevAddr kKernelSpace = 0x80000000;
     static constexpr DevAddr kAllocBase = 0x10000000;
     static constexpr DevAddr kCodeBase = 0x7E000000;
@@ -50,6 +52,14 @@ public:
     // Commits [address, address + size) at a given page-aligned address; false when it is not
     // aligned, reaches address 0 or kernel space, or overlaps a committed region.
     bool commit(DevAddr address, std::uint32_t size, Protection protection);
+    // Commits regions of the given sizes (each rounded up to pages) one after another, from one
+    // address at or above kAllocBase; the address of the first, 0 when there is no room. A
+    // module's image is laid out this way: code and data regions side by side.
+    DevAddr allocateAdjacent(const std::vector<std::pair<std::uint32_t, Protection>>& regions);
+    // Makes [address, address + size) inside committed memory unreadable and unwritable to
+    // probes (IsBadReadPtr, IsBadWritePtr), as an ARM sub-page of 1 KiB can be: address and size
+    // multiples of kSubPageSize. The host keeps the bytes mapped. Dropped with its region.
+    bool guard(DevAddr address, std::uint32_t size);
     // Changes the protection of the region that starts at address.
     bool protect(DevAddr address, Protection protection);
     // Drops the region that starts at address.
@@ -86,12 +96,17 @@ private:
 
     bool coveredLocked(DevAddr address, std::uint64_t size, bool write) const;
     bool overlapsLocked(DevAddr address, std::uint32_t size) const;
+    bool guardedLocked(DevAddr address, std::uint64_t size) const;
+    // First fit for size bytes (page-rounded) at or above kAllocBase, skipping the code region;
+    // 0 when there is no room.
+    DevAddr findRoomLocked(std::uint64_t rounded) const;
     void mapLocked(DevAddr address, std::uint32_t size, Protection protection);
     void unmapLocked(DevAddr address, std::uint32_t size);
 
     std::uint8_t* m_base = nullptr;
     mutable std::shared_mutex m_lock;
-    std::map<DevAddr, Region> m_regions; // by start address; never overlapping
+    std::map<DevAddr, Region> m_regions;       // by start address; never overlapping
+    std::map<DevAddr, std::uint32_t> m_guards; // guarded ranges by start address: their sizes
     std::unordered_map<CodeFn, DevAddr> m_codeAddresses;
     std::unordered_map<DevAddr, CodeFn> m_code;
     std::uint32_t m_codeUsed = 0;      // slots handed out in the code region

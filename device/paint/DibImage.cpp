@@ -1,6 +1,7 @@
 #include "device/paint/DibImage.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace device {
 
@@ -84,6 +85,40 @@ std::optional<DibImage> DibImage::decode(std::span<const std::uint8_t> packed) {
                 break;
             }
             }
+        }
+    }
+    return image;
+}
+
+std::optional<DibImage> DibImage::decodeIcon(std::span<const std::uint8_t> icon,
+                                             std::uint32_t background) {
+    if (icon.size() < kInfoHeaderSize)
+        return std::nullopt;
+    // The header counts colour and mask rows together: the colour image is the top half.
+    std::vector<std::uint8_t> colours(icon.begin(), icon.end());
+    auto both = static_cast<std::int32_t>(u32(colours.data() + 8));
+    if (both <= 0 || both % 2)
+        return std::nullopt;
+    std::int32_t half = both / 2;
+    std::memcpy(colours.data() + 8, &half, sizeof half);
+    auto image = decode(colours);
+    if (!image)
+        return std::nullopt;
+    std::uint32_t headerSize = u32(icon.data());
+    std::uint16_t bits = u16(icon.data() + 14);
+    std::uint32_t colorsUsed = u32(icon.data() + 32);
+    std::uint64_t paletteSize = bits <= 8 ? (colorsUsed ? colorsUsed : 1u << bits) : 0;
+    std::uint64_t width = static_cast<std::uint64_t>(image->m_width);
+    std::uint64_t rows = static_cast<std::uint64_t>(image->m_height);
+    std::uint64_t maskOffset = headerSize + paletteSize * 4 + (width * bits + 31) / 32 * 4 * rows;
+    std::uint64_t maskStride = (width + 31) / 32 * 4;
+    if (maskOffset + maskStride * rows > icon.size())
+        return image; // no mask: every pixel shows
+    for (std::uint64_t y = 0; y < rows; ++y) {
+        const std::uint8_t* row = icon.data() + maskOffset + maskStride * (rows - 1 - y);
+        for (std::uint64_t x = 0; x < width; ++x) {
+            if (row[x / 8] >> (7 - x % 8) & 1)
+                image->m_pixels[y * width + x] = background;
         }
     }
     return image;

@@ -16,6 +16,11 @@ public:
     // Uncompressed 1, 4, 8, 24 and 32 bits a pixel. Null for anything else, or for data too
     // short for what its header says.
     static std::optional<DibImage> decode(std::span<const std::uint8_t> packed);
+    // An icon image (an RT_ICON resource: a packed bitmap of twice the icon's height, the colour
+    // rows followed by a 1-bit mask whose set bits are transparent), its transparent pixels
+    // given the colour background (0xRRGGBB).
+    static std::optional<DibImage> decodeIcon(std::span<const std::uint8_t> icon,
+                                              std::uint32_t background);
 
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -86,6 +86,26 @@ void PaintContext::image(const DibImage& image, const RECT& from, POINT at, int 
     cairo_surface_destroy(surface);
 }
 
+void PaintContext::image(const DibImage& image, const RECT& to) {
+    int width = to.right - to.left, height = to.bottom - to.top;
+    if (width <= 0 || height <= 0 || image.width() <= 0 || image.height() <= 0)
+        return;
+    auto* data = const_cast<std::uint32_t*>(image.pixels().data());
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(data), CAIRO_FORMAT_RGB24, image.width(), image.height(),
+        image.width() * 4);
+    cairo_save(m_cr);
+    cairo_rectangle(m_cr, to.left, to.top, width, height);
+    cairo_clip(m_cr);
+    cairo_translate(m_cr, to.left, to.top);
+    cairo_scale(m_cr, double(width) / image.width(), double(height) / image.height());
+    cairo_set_source_surface(m_cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(m_cr);
+    cairo_restore(m_cr);
+    cairo_surface_destroy(surface);
+}
+
 void PaintContext::arrow(const RECT& box, Arrow direction, Color color) {
     int w = box.right - box.left, h = box.bottom - box.top;
     // Half the base of the triangle; its height is the same.

@@ -61,6 +61,8 @@ public:
     // Part of a bitmap (source pixels from, clipped to the image) with its top-left corner at
     // at, each source pixel a scale x scale block.
     void image(const DibImage& image, const RECT& from, POINT at, int scale);
+    // The whole image scaled into to (nearest pixel).
+    void image(const DibImage& image, const RECT& to);
 
     // --- Text (the dialog font: 13-pixel lines at 96 DPI) ---
     void setFont(bool bold = false);

@@ -53,11 +53,40 @@ Painter::Painter(Device& device)
       m_memory(device.memory()) {
     registerSystemPainters();
     g_current = this;
+    std::uint64_t drawn;
+    {
+        std::lock_guard lock(m_windows.lock());
+        m_windows.setIdleFlusherLocked(true);
+        drawn = m_windows.idleCountLocked();
+    }
+    m_idleFlusher = std::thread([this, drawn] { flushAtIdlePoints(drawn); });
 }
 
 Painter::~Painter() {
+    {
+        std::lock_guard lock(m_windows.lock());
+        m_stopping = true;
+        m_windows.setIdleFlusherLocked(false);
+    }
+    m_idleFlusher.join();
     Painter* self = this;
     g_current.compare_exchange_strong(self, nullptr);
+}
+
+void Painter::flushAtIdlePoints(std::uint64_t drawn) {
+    std::unique_lock lock(m_windows.lock());
+    while (true) {
+        m_windows.changed().wait(
+            lock, [&] { return m_stopping || m_windows.idleCountLocked() != drawn; });
+        if (m_stopping)
+            return;
+        std::uint64_t point = m_windows.idleCountLocked();
+        lock.unlock();
+        flush();
+        lock.lock();
+        drawn = point;
+        m_windows.idleFlushedLocked(point);
+    }
 }
 
 Painter* Painter::current() {
@@ -183,7 +212,7 @@ void Painter::flush() {
     }
     m_drawn = std::move(drawn);
 
-    m_lastPainted = 0;
+    m_lastPainted.store(0);
     damage.erase(
         std::remove_if(damage.begin(), damage.end(), [](const RECT& r) { return empty(r); }),
         damage.end());

@@ -11,12 +11,16 @@
 // went away, plus the areas invalidate() named. Where no window is, the frame shows the desktop
 // (black, as the frame boots).
 //
-// Rendering runs lazily, in flush(), which whatever reads the panel calls:
-// Display::composePanel does, so screenshots and the viewer always show a current image. It
-// reads records under the window system's lock and calls no window procedure.
+// Rendering runs in flush(): on a thread of the painter's own at every idle point of the window
+// system (every thread with windows waits for input), so that a program reading the frame buffer
+// directly sees what the window system shows, and whenever something reads the panel
+// (Display::composePanel), so screenshots and the viewer always show a current image. It reads
+// records under the window system's lock and calls no window procedure.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -54,7 +58,7 @@ public:
     void frameLost();
 
     // How many windows the last flush drew (for tests and benchmarks).
-    int lastPaintedWindows() const { return m_lastPainted; }
+    int lastPaintedWindows() const { return m_lastPainted.load(); }
 
 private:
     struct Entry {
@@ -70,6 +74,9 @@ private:
     void collectWindowLocked(HWND hwnd, const RECT& within, HWND below, std::vector<Entry>& out);
     std::uint64_t keyLocked(const Window& w, const RECT& rect, const RECT& clip, HWND below);
     void renderLocked(const std::vector<Entry>& entries, const std::vector<RECT>& damage);
+    // The idle flusher's thread: a flush at each idle point after drawn, reported back to the
+    // window system.
+    void flushAtIdlePoints(std::uint64_t drawn);
 
     Device& m_device;
     WindowSystem& m_windows;
@@ -81,7 +88,9 @@ private:
     std::vector<HWND> m_pendingWindows;               // invalidated windows
     std::unordered_map<std::uint32_t, Entry> m_drawn; // by handle: what the frame shows
     bool m_frameLost = false;                         // guarded by m_pendingLock
-    int m_lastPainted = 0;
+    std::atomic<int> m_lastPainted{0};
+    bool m_stopping = false; // guarded by the window system's lock
+    std::thread m_idleFlusher;
 };
 
 } // namespace device

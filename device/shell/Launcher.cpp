@@ -8,6 +8,7 @@
 #include "device/kernel/Kernel.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintRegistry.h"
+#include "device/shell/ControlPanel.h"
 #include "device/shell/ShellPaint.h"
 #include "device/shell/ShellSettings.h"
 #include "device/window/WindowSystem.h"
@@ -125,6 +126,19 @@ LRESULT Launcher::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+void Launcher::hide() {
+    WindowSystem& ws = *WindowSystem::current();
+    HWND launcher;
+    {
+        std::lock_guard lock(ws.lock());
+        launcher = findLocked(ws);
+        Window* w = ws.windowLocked(launcher);
+        if (!w || !(w->style & WS_VISIBLE))
+            return;
+    }
+    ShowWindow(launcher, SW_HIDE);
+}
+
 void Launcher::toggle() {
     WindowSystem& ws = *WindowSystem::current();
     HWND launcher;
@@ -184,7 +198,11 @@ std::vector<LauncherState::Entry> Launcher::listPrograms() {
         if (file.size() <= kExtension.size())
             continue;
         std::u16string name = file.substr(0, file.size() - kExtension.size());
-        entries.push_back({name, u"\\Windows\\" + file});
+        std::u16string path = u"\\Windows\\" + file;
+        // The device's own programs go by what they are.
+        if (equalsIgnoringCase(path, ControlPanel::kPath))
+            name = kControlPanelName;
+        entries.push_back({name, path});
     } while (FindNextFileW(find, &found));
     FindClose(find);
     std::sort(entries.begin(), entries.end(),

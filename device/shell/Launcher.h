@@ -1,9 +1,10 @@
 #pragma once
 
-// The launcher: the list of programs (*.exe in \Windows) that the taskbar's Start button shows
-// below the taskbar at the panel's left. A tap on an entry hides the list and starts the program
-// through the loader, as CreateProcessW does; the list also hides when it loses the activation
-// or the Start button is tapped again. It is read afresh each time it is shown.
+// The launcher: the list of programs (*.exe in \Windows; ctlpnl.exe as "Control Panel") that the
+// taskbar's Start button shows below the taskbar at the panel's left. A tap on an entry hides the
+// list and starts the program through the loader, as CreateProcessW does; the list also hides when
+// it loses the activation or the Start button is tapped again. It is read afresh each time it is
+// shown.
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,8 @@ public:
 class Launcher {
 public:
     static constexpr const char16_t* kClassName = u"ShellLauncher";
+    // The entry of \Windows\ctlpnl.exe.
+    static constexpr const char16_t* kControlPanelName = u"Control Panel";
 
     static void registerClass(WindowSystem& windows);
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -44,6 +47,8 @@ public:
     static HWND create(const ShellSettings& settings);
     // On the shell's thread: shows the list when it is hidden, hides it otherwise.
     static void toggle();
+    // On the shell's thread: hides the list.
+    static void hide();
 
     // The launcher of the running shell, or null (locked).
     static HWND findLocked(WindowSystem& windows);

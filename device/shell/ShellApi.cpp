@@ -161,6 +161,8 @@ PLATFORM_API BOOL SHFullScreen(HWND hwndRequester, DWORD dwState) {
         else if (dwState & show)
             bits = (bits & ~hide) | show;
     }
+    // The taskbar follows the request once the shell has seen it.
+    ws->notifyShellLocked();
     ws->changed().notify_all();
     return TRUE;
 }

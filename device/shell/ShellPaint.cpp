@@ -26,6 +26,22 @@ bool launcherShown(WindowSystem& windows) {
 
 } // namespace
 
+void ShellPaint::startButton(PaintContext& c, const RECT& start, int fontPixels) {
+    // The Start button looks pressed while the launcher is open.
+    if (launcherShown(c.windows()))
+        c.fill(start, Theme::kHighlight);
+    // The platform's flag: four panes, then the word.
+    int pane = std::max(2, (start.bottom - start.top) / 6);
+    int left = start.left + c.px(3), top = (start.bottom - start.top) / 2 - pane - 1;
+    constexpr Color kPanes[] = {0xF25022, 0x7FBA00, 0x00A4EF, 0xFFB900};
+    for (int i = 0; i < 4; ++i) {
+        int x = left + (i % 2) * (pane + 1), y = top + (i / 2) * (pane + 1);
+        c.fill({x, y, x + pane, y + pane}, kPanes[i]);
+    }
+    RECT label{left + 2 * pane + c.px(3), start.top, start.right, start.bottom};
+    text(c, label, u"Start", fontPixels, true, Align::Left, Theme::kCaptionText);
+}
+
 void ShellPaint::text(PaintContext& c, const RECT& r, std::u16string_view shown, int pixels,
                       bool bold, Align align, Color color) {
     if (shown.empty())
@@ -58,20 +74,8 @@ void ShellPaint::taskbar(PaintContext& c) {
     auto* state = c.windows().stateLocked<TaskbarState>(c.window().handle);
     if (!state)
         return;
-    RECT start = state->startButton;
-    // The Start button looks pressed while the launcher is open.
-    if (launcherShown(c.windows()))
-        c.fill(start, Theme::kHighlight);
-    // The platform's flag: four panes, then the word.
-    int pane = std::max(2, (start.bottom - start.top) / 6);
-    int left = start.left + c.px(3), top = (start.bottom - start.top) / 2 - pane - 1;
-    constexpr Color kPanes[] = {0xF25022, 0x7FBA00, 0x00A4EF, 0xFFB900};
-    for (int i = 0; i < 4; ++i) {
-        int x = left + (i % 2) * (pane + 1), y = top + (i / 2) * (pane + 1);
-        c.fill({x, y, x + pane, y + pane}, kPanes[i]);
-    }
-    RECT label{left + 2 * pane + c.px(3), start.top, start.right, start.bottom};
-    text(c, label, u"Start", state->fontPixels, true, Align::Left, Theme::kCaptionText);
+    if (!state->startIconHidden)
+        startButton(c, state->startButton, state->fontPixels);
     RECT clock = state->clock;
     clock.right -= c.px(3);
     text(c, clock, state->clockText, state->fontPixels, state->fontBold, Align::Right,

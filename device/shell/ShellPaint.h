@@ -14,6 +14,8 @@ namespace device {
 class ShellPaint {
 public:
     static void taskbar(PaintContext& c);
+    // The taskbar's Start button (flag and word) in start.
+    static void startButton(PaintContext& c, const RECT& start, int fontPixels);
     static void today(PaintContext& c);
     static void launcher(PaintContext& c);
     // One line in DejaVu Sans of this many pixels, aligned in r and centred vertically.

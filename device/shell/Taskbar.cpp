@@ -9,10 +9,13 @@
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintRegistry.h"
 #include "device/shell/Launcher.h"
+#include "device/shell/NotificationBubble.h"
 #include "device/shell/ShellPaint.h"
 #include "device/shell/ShellProcess.h"
 #include "device/shell/ShellSettings.h"
+#include "device/window/InternalMessages.h"
 #include "device/window/WindowSystem.h"
+#include "platform/shell.h"
 
 namespace device {
 
@@ -52,10 +55,37 @@ void onTap(HWND hwnd, int x, int y) {
     {
         std::lock_guard lock(ws.lock());
         auto* state = ws.stateLocked<TaskbarState>(hwnd);
-        onStart = state && contains(state->startButton, x, y);
+        onStart = state && !state->startIconHidden && contains(state->startButton, x, y);
     }
     if (onStart)
         Launcher::toggle();
+}
+
+// Follows the foreground window's full-screen request and the bubble automation asked for.
+void onPresentation(HWND hwnd) {
+    WindowSystem& ws = *WindowSystem::current();
+    DWORD bits = 0;
+    bool visible = false;
+    std::optional<std::u16string> bubble;
+    ShellSettings settings;
+    {
+        std::lock_guard lock(ws.lock());
+        Window* w = ws.windowLocked(hwnd, false);
+        auto* state = ws.stateLocked<TaskbarState>(hwnd);
+        if (!w || !state)
+            return;
+        bits = ws.foregroundFullScreenLocked();
+        visible = (w->style & WS_VISIBLE) != 0;
+        state->startIconHidden = (bits & SHFS_HIDESTARTICON) != 0;
+        settings = state->settings;
+        bubble = ws.shellLocked().bubble;
+    }
+    bool hide = (bits & SHFS_HIDETASKBAR) != 0;
+    if (hide == visible)
+        ShowWindow(hwnd, hide ? SW_HIDE : SW_SHOWNA);
+    if (hide)
+        Launcher::hide();
+    NotificationBubble::show(bubble, settings);
 }
 
 } // namespace
@@ -67,6 +97,7 @@ std::uint64_t TaskbarState::appearance(WindowSystem& windows) const {
         .add(fontPixels)
         .add(fontBold)
         .add(launcher && (launcher->style & WS_VISIBLE))
+        .add(startIconHidden)
         .value();
 }
 
@@ -99,10 +130,20 @@ LRESULT Taskbar::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         state->startButton = {0, 0, height * 3 / 2, height};
         int clockWidth = state->fontPixels * 3 + height / 2;
         state->clock = {cs->cx - clockWidth, 0, cs->cx, height};
-        WindowSystem::current()->setState(hwnd, std::move(state));
+        state->settings = settings;
+        WindowSystem& ws = *WindowSystem::current();
+        ws.setState(hwnd, std::move(state));
+        {
+            std::lock_guard lock(ws.lock());
+            ws.shellLocked().listener = hwnd;
+            ws.notifyShellLocked();
+        }
         updateClock(hwnd);
         return 0;
     }
+    case kWmShellPresentation:
+        onPresentation(hwnd);
+        return 0;
     case WM_TIMER:
         if (wParam == kClockTimer)
             updateClock(hwnd);

@@ -5,10 +5,17 @@
 // process. It is topmost and never takes the activation (WS_EX_NOACTIVATE): a tap on the Start
 // button at its left shows or hides the launcher, and the clock at its right follows the
 // minutes by a timer.
+//
+// It is the window system's shell listener (kWmShellPresentation): it hides while the
+// foreground window's last SHFullScreen request says SHFS_HIDETASKBAR (the Start icon and the
+// input-panel button go with it; this taskbar has no input-panel button of its own) and shows
+// again when that window asks for it, goes or leaves the foreground; it also makes and removes
+// the notification bubble that automation asks for.
 
 #include <cstdint>
 #include <string>
 
+#include "device/shell/ShellSettings.h"
 #include "device/window/Window.h"
 #include "platform/window.h"
 
@@ -16,7 +23,6 @@ namespace device {
 
 class Device;
 class WindowSystem;
-struct ShellSettings;
 
 // The taskbar's record, read by automation and the painter.
 class TaskbarState : public WindowState {
@@ -26,6 +32,10 @@ public:
     std::u16string clockText;
     int fontPixels = 0; // the menu-bar font's height
     bool fontBold = true;
+    // The foreground window asked for the Start icon hidden (SHFS_HIDESTARTICON): not drawn,
+    // taps on its place do nothing.
+    bool startIconHidden = false;
+    ShellSettings settings; // as the shell read them at start-up
     std::uint64_t appearance(WindowSystem& windows) const override;
 };
 

@@ -1,5 +1,7 @@
 #include "device/window/Automation.h"
 
+#include "device/core/Text.h"
+
 #include "device/window/DialogManager.h"
 #include "device/window/InternalMessages.h"
 #include "device/window/WindowSystem.h"
@@ -187,6 +189,91 @@ bool Automation::titleBarOk(HWND window) {
         return m_windows.postMessage(window, WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
     tap(centre);
     return true;
+}
+
+namespace {
+
+// A button label as a user reads it: without the '&' that marks a mnemonic.
+std::u16string shownLabel(std::u16string_view label) {
+    std::u16string out;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        if (label[i] == u'&' && i + 1 < label.size())
+            ++i;
+        out += label[i];
+    }
+    return out;
+}
+
+bool isMenuBar(const Window& w) {
+    return equalsIgnoringCase(w.windowClass->name, WindowSystem::kMenuBarClass);
+}
+
+} // namespace
+
+HWND Automation::menuBar(HWND window) {
+    if (!window)
+        return {};
+    std::lock_guard lock(m_windows.lock());
+    for (HWND h : m_windows.topLevelLocked()) {
+        Window* w = m_windows.windowLocked(h, false);
+        if (w && w->owner == window && isMenuBar(*w))
+            return h;
+    }
+    if (Window* w = m_windows.windowLocked(window, false)) {
+        for (HWND h : w->children) {
+            Window* c = m_windows.windowLocked(h, false);
+            if (c && isMenuBar(*c))
+                return h;
+        }
+    }
+    return {};
+}
+
+bool Automation::tapMenuButton(HWND window, std::u16string_view label, std::u16string& found) {
+    HWND bar = menuBar(window);
+    if (!bar) {
+        found = u"no menu bar";
+        return false;
+    }
+    std::optional<POINT> point;
+    {
+        std::lock_guard lock(m_windows.lock());
+        Window* w = m_windows.windowLocked(bar, false);
+        auto labels = w && w->state ? w->state->items() : std::nullopt;
+        if (!labels || !(w->style & WS_VISIBLE)) {
+            found = u"a menu bar that is not shown";
+            return false;
+        }
+        RECT r = m_windows.screenRectLocked(*w);
+        found = u"buttons";
+        for (std::size_t i = 0; i < labels->size(); ++i) {
+            found += u" \"" + (*labels)[i] + u"\"";
+            auto rect = w->state->itemRect(i);
+            if (!point && rect && equalsIgnoringCase(shownLabel((*labels)[i]), shownLabel(label)))
+                point = POINT{r.left + (rect->left + rect->right) / 2,
+                              r.top + (rect->top + rect->bottom) / 2};
+        }
+        if (labels->empty())
+            found = u"a menu bar without buttons";
+    }
+    if (!point)
+        return false;
+    tap(*point);
+    return true;
+}
+
+void Automation::popup(std::optional<std::u16string> text) {
+    m_windows.requestBubble(std::move(text));
+}
+
+HWND Automation::bubble() {
+    std::lock_guard lock(m_windows.lock());
+    for (HWND h : m_windows.topLevelLocked()) {
+        Window* w = m_windows.windowLocked(h, false);
+        if (w && equalsIgnoringCase(w->windowClass->name, WindowSystem::kBubbleClass))
+            return h;
+    }
+    return {};
 }
 
 } // namespace device

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/window.h"
@@ -72,6 +73,20 @@ public:
     // the button, sends that command itself. False when the window has no such button or is
     // not shown.
     bool titleBarOk(HWND window);
+
+    // The shell's menu bar that serves window (a top-level "menu_worker" it owns, or a child of
+    // that class), or null.
+    HWND menuBar(HWND window);
+    // Taps the button labelled label (ignoring case and the '&' of a mnemonic) on window's menu
+    // bar, as a user's tap. False with what was found instead in `found`: no menu bar, or the
+    // labels it has.
+    bool tapMenuButton(HWND window, std::u16string_view label, std::u16string& found);
+
+    // Asks the shell for its notification bubble with this text (or, with nullopt, for none);
+    // the shell shows or removes it on its own thread.
+    void popup(std::optional<std::u16string> text);
+    // The shell's bubble and its text; null when none is shown.
+    HWND bubble();
 
 private:
     bool focusedLocked(HWND control);

@@ -10,7 +10,9 @@
 #include "device/controls/Static.h"
 #include "device/controls/TabControl.h"
 #include "device/controls/UpDown.h"
+#include "device/shell/ControlPanel.h"
 #include "device/shell/Launcher.h"
+#include "device/shell/NotificationBubble.h"
 #include "device/shell/Taskbar.h"
 #include "device/shell/TodayScreen.h"
 #include "device/window/DialogManager.h"
@@ -35,6 +37,8 @@ void registerSystemClasses(WindowSystem& windows) {
     Taskbar::registerClass(windows);
     TodayScreen::registerClass(windows);
     Launcher::registerClass(windows);
+    ControlPanel::registerClasses(windows);
+    NotificationBubble::registerClass(windows);
 }
 
 } // namespace device

@@ -27,6 +27,12 @@ public:
     virtual std::optional<int> checkState() const { return std::nullopt; }
     // The entries of a list box or of a combo box's list, in order.
     virtual std::optional<std::vector<std::u16string>> items() const { return std::nullopt; }
+    // Where entry index of items() lies, relative to the window (panel pixels), for a tap;
+    // nothing when it cannot be tapped (or the class does not say).
+    virtual std::optional<RECT> itemRect(std::size_t index) const {
+        (void)index;
+        return std::nullopt;
+    }
     // A summary of everything in the record that shows on the panel (AppearanceHash): the
     // painter redraws the window when it changes. Called with the window system's lock held.
     virtual std::uint64_t appearance(WindowSystem& windows) const {

@@ -247,6 +247,8 @@ bool WindowSystem::getMessage(MSG& msg, HWND filter, UINT min, UINT max) {
         if (takeTimerLocked(*self, msg, filter, min, max, true))
             return true;
         self->waiting = true;
+        if (self->windowCount > 0)
+            wentIdleLocked();
         m_changed.notify_all();
         // A timer wakes the thread when it is due; SetTimer and KillTimer come from the thread
         // itself, so the time cannot change while it waits.
@@ -429,16 +431,73 @@ void WindowSystem::key(WPARAM vk, char16_t character, bool down) {
     m_changed.notify_all();
 }
 
+bool WindowSystem::idleLocked() const {
+    for (auto& [tid, q] : m_queues) {
+        if (q->windowCount > 0 && (!q->waiting || q->hasWork()))
+            return false;
+    }
+    return true;
+}
+
+void WindowSystem::wentIdleLocked() {
+    if (!idleLocked())
+        return;
+    // The shell may have to show something else first; that is work, not yet an idle point.
+    notifyShellLocked();
+    if (!idleLocked())
+        return;
+    ++m_idleCount;
+    m_changed.notify_all();
+}
+
+void WindowSystem::setIdleFlusherLocked(bool present) {
+    m_idleFlusher = present;
+    m_flushedCount = m_idleCount;
+    m_changed.notify_all();
+}
+
+void WindowSystem::idleFlushedLocked(std::uint64_t count) {
+    m_flushedCount = count;
+    m_changed.notify_all();
+}
+
 bool WindowSystem::waitIdle(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_lock);
-    auto idle = [&] {
-        for (auto& [tid, q] : m_queues) {
-            if (q->windowCount > 0 && (!q->waiting || q->hasWork()))
-                return false;
-        }
-        return true;
-    };
-    return m_changed.wait_for(lock, timeout, idle);
+    return m_changed.wait_for(lock, timeout, [&] {
+        return idleLocked() && (!m_idleFlusher || m_flushedCount == m_idleCount);
+    });
+}
+
+DWORD WindowSystem::foregroundFullScreenLocked() {
+    auto it = m_shell.fullScreen.find(m_foreground.value);
+    return it == m_shell.fullScreen.end() ? 0 : it->second;
+}
+
+void WindowSystem::notifyShellLocked() {
+    Window* listener = windowLocked(m_shell.listener, false);
+    if (!listener)
+        return;
+    DWORD bits = foregroundFullScreenLocked();
+    if (m_shell.toldForeground == m_foreground.value && m_shell.toldBits == bits &&
+        m_shell.toldSerial == m_shell.bubbleSerial)
+        return;
+    ThreadQueue* q = queueLocked(listener->threadId, false);
+    if (!q)
+        return;
+    m_shell.toldForeground = m_foreground.value;
+    m_shell.toldBits = bits;
+    m_shell.toldSerial = m_shell.bubbleSerial;
+    QueuedMessage m;
+    m.msg = {m_shell.listener, kWmShellPresentation, 0, 0, m_device.kernel().tickCount(), {}};
+    q->posted.push_back(m);
+    m_changed.notify_all();
+}
+
+void WindowSystem::requestBubble(std::optional<std::u16string> text) {
+    std::lock_guard lock(m_lock);
+    m_shell.bubble = std::move(text);
+    ++m_shell.bubbleSerial;
+    notifyShellLocked();
 }
 
 } // namespace device

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/window/ApiSupport.h"
 #include "device/window/WindowClass.h"
@@ -34,6 +35,7 @@ bool classAtom(LPCWSTR name, ATOM& atom) {
 
 PLATFORM_API HWND GetWindow(HWND hWnd, UINT uCmd) {
     WindowSystem* ws = windows();
+    device::testStall(device::Device::current(), "GetWindow");
     if (!ws)
         return {};
     std::lock_guard lock(ws->lock());
@@ -85,6 +87,7 @@ PLATFORM_API HWND GetDesktopWindow() {
 
 PLATFORM_API BOOL IsWindow(HWND hWnd) {
     WindowSystem* ws = windows();
+    device::testStall(device::Device::current(), "IsWindow");
     if (!ws)
         return FALSE;
     std::lock_guard lock(ws->lock());
@@ -133,6 +136,7 @@ PLATFORM_API BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
 
 PLATFORM_API HWND GetForegroundWindow() {
     WindowSystem* ws = windows();
+    device::testStall(device::Device::current(), "GetForegroundWindow");
     return ws ? ws->foreground() : HWND{};
 }
 
@@ -228,6 +232,7 @@ PLATFORM_API HWND FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
 
 PLATFORM_API BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
     WindowSystem* ws = windows();
+    device::testStall(device::Device::current(), "EnumWindows");
     if (!ws || !lpEnumFunc)
         return FALSE;
     std::vector<HWND> list;

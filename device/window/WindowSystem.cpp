@@ -303,6 +303,7 @@ void WindowSystem::dropWindowLocked(HWND hwnd) {
     Window& w = *it->second;
     for (HWND child : std::vector<HWND>(w.children))
         dropWindowLocked(child);
+    m_shell.fullScreen.erase(hwnd.value);
     if (w.parent) {
         if (Window* p = windowLocked(w.parent))
             std::erase(p->children, hwnd);
@@ -366,6 +367,7 @@ void WindowSystem::threadEnded(std::uint32_t threadId) {
             removeQueueLocked(*q);
         if (!m_foreground)
             next = nextTopLevelToActivateLocked({});
+        wentIdleLocked();
         m_changed.notify_all();
     }
     if (next)
@@ -387,6 +389,7 @@ void WindowSystem::processEnded(std::uint32_t pid) {
         std::erase_if(m_classes, [&](auto& c) { return c->processId == pid; });
         if (!m_foreground)
             next = nextTopLevelToActivateLocked({});
+        wentIdleLocked();
         m_changed.notify_all();
     }
     // The window that comes to the front is told so on its own thread.
@@ -394,9 +397,27 @@ void WindowSystem::processEnded(std::uint32_t pid) {
         setForeground(next);
 }
 
+void WindowSystem::addIcon(HICON icon, std::vector<std::uint8_t> image) {
+    std::lock_guard lock(m_lock);
+    m_icons[icon.value] = std::make_shared<const std::vector<std::uint8_t>>(std::move(image));
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> WindowSystem::iconLocked(HICON icon) const {
+    auto it = m_icons.find(icon.value);
+    return it == m_icons.end() ? nullptr : it->second;
+}
+
 void WindowSystem::reboot() {
     std::lock_guard lock(m_lock);
     readLogicalDpi();
+    // What programs asked of the shell went with them; the next shell starts from nothing.
+    m_shell.fullScreen.clear();
+    m_shell.bubble.reset();
+    m_shell.listener = {};
+    m_shell.toldForeground = 0;
+    m_shell.toldBits = 0;
+    m_shell.toldSerial = m_shell.bubbleSerial;
+    m_icons.clear(); // their handles named images of processes that are gone
 }
 
 HWND WindowSystem::nextTopLevelToActivateLocked(HWND except) {

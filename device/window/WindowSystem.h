@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,6 +57,8 @@ public:
     static constexpr int kTaskbarHeight96 = 26;
     // The class of the shell's menu bar (SHCreateMenuBar makes one, owned by the dialog).
     static constexpr const char16_t* kMenuBarClass = u"menu_worker";
+    // The class of the shell's notification bubble (requestBubble).
+    static constexpr const char16_t* kBubbleClass = u"ShellBubble";
     // A caption (title bar) at 96 DPI.
     static constexpr int kCaptionHeight96 = 13;
     // The width of the title bar's OK button at 96 DPI.
@@ -191,9 +194,22 @@ public:
     // of the foreground thread.
     void key(WPARAM vk, char16_t character, bool down);
 
-    // True once every thread that owns windows is blocked in GetMessageW with nothing to do,
-    // false when the timeout passes first.
+    // True once every thread that owns windows is blocked in GetMessageW with nothing to do
+    // (and, with an idle flusher, once the frame buffer shows that moment), false when the
+    // timeout passes first.
     bool waitIdle(std::chrono::milliseconds timeout);
+
+    // --- Idle points (locked) ---
+
+    // Every thread that owns windows waits for input with nothing to do.
+    bool idleLocked() const;
+    // How many times the window system went idle after work (a thread with windows began to
+    // wait, or windows went with their thread) since boot.
+    std::uint64_t idleCountLocked() const { return m_idleCount; }
+    // The painter draws at each idle point on a thread of its own: while one is set, waitIdle
+    // also waits until it reports (idleFlushedLocked) the latest idle point drawn.
+    void setIdleFlusherLocked(bool present);
+    void idleFlushedLocked(std::uint64_t count);
 
     // --- The shell's presentation (locked) ---
 
@@ -206,8 +222,31 @@ public:
         int menuBarHeight = 0;         // panel pixels
         std::uint64_t menuBarBoot = 0; // Device::resetCount() when it was read
         std::uint32_t shellReady = 0;  // the shell process whose windows are up
+        // The shell's window that is told (kWmShellPresentation) when the foreground window,
+        // its full-screen request or the requested bubble changes: the taskbar.
+        HWND listener;
+        std::optional<std::u16string> bubble; // the notification bubble asked for, if any
+        std::uint64_t bubbleSerial = 0;       // counts the requests for a bubble or none
+        // What the listener was last told about.
+        std::uint32_t toldForeground = 0;
+        DWORD toldBits = 0;
+        std::uint64_t toldSerial = 0;
     };
     ShellPresentation& shellLocked() { return m_shell; }
+    // The SHFS_* bits the foreground window asked for last (0: none).
+    DWORD foregroundFullScreenLocked();
+    // Posts kWmShellPresentation to the listener when what it shows may have to change.
+    void notifyShellLocked();
+    // Automation: asks the shell for a notification bubble with this text, or for none.
+    void requestBubble(std::optional<std::u16string> text);
+
+    // --- Icons ---
+
+    // LoadIconW keeps the image of each icon it hands out (an RT_ICON resource's bytes), so
+    // that the system can draw it after the module is gone.
+    void addIcon(HICON icon, std::vector<std::uint8_t> image);
+    // The image behind an icon handle, or null (the system's own icons, unknown handles).
+    std::shared_ptr<const std::vector<std::uint8_t>> iconLocked(HICON icon) const;
 
     // --- Lifetime ---
 
@@ -244,6 +283,8 @@ private:
     void sendPosChanged(HWND hwnd, UINT flags);
     void dropWindowLocked(HWND hwnd);
     void removeQueueLocked(ThreadQueue& q);
+    // A thread with windows began to wait, or windows went: counts an idle point if it is one.
+    void wentIdleLocked();
     void destroyTree(HWND hwnd);
     void raiseLocked(HWND top);
     void activateOnOwnerThread(HWND hwnd, bool active, HWND other);
@@ -267,6 +308,10 @@ private:
     HWND m_stylusTarget;  // the window that got the stylus down, for the up
     HWND m_captionOkDown; // the window whose title-bar OK got the stylus down
     ShellPresentation m_shell;
+    std::unordered_map<std::uint32_t, std::shared_ptr<const std::vector<std::uint8_t>>> m_icons;
+    std::uint64_t m_idleCount = 0;
+    std::uint64_t m_flushedCount = 0;
+    bool m_idleFlusher = false;
 };
 
 } // namespace device

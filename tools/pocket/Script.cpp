@@ -95,6 +95,27 @@ public:
         return true;
     }
     bool moreStrings() const { return m_next < m_tokens.size() && m_tokens[m_next].quoted; }
+    // The rest of the line, bare words and strings alike, joined by single spaces.
+    bool rest(std::u16string& out) {
+        std::string joined;
+        for (; m_next < m_tokens.size(); ++m_next) {
+            if (!joined.empty())
+                joined += ' ';
+            joined += m_tokens[m_next].text;
+        }
+        if (!device::tryToUtf16(joined, out))
+            return fail("words that are not valid UTF-8");
+        return true;
+    }
+    bool lcdState(bool& qvga) {
+        std::string state;
+        if (!word(state, "vga or qvga"))
+            return false;
+        if (state != "vga" && state != "qvga")
+            return fail("the LCD is in vga or qvga, not " + state);
+        qvga = state == "qvga";
+        return end();
+    }
     bool end() {
         if (m_next < m_tokens.size())
             return fail("unexpected \"" + m_tokens[m_next].text + "\"");
@@ -123,6 +144,15 @@ bool parseStep(LineParser& p, Step& step) {
     if (!p.word(verb, "a step"))
         return false;
     if (verb == "wait") {
+        if (!p.moreStrings()) {
+            std::string what;
+            if (!p.word(what, "a caption"))
+                return false;
+            if (what != "lcd")
+                return p.fail("expected a caption in double quotes");
+            step.kind = StepKind::WaitLcd;
+            return p.lcdState(step.qvga);
+        }
         step.kind = StepKind::Wait;
         return p.string(step.text, "a caption") && p.end();
     }
@@ -159,6 +189,10 @@ bool parseStep(LineParser& p, Step& step) {
         if (what == "message") {
             step.kind = StepKind::ExpectMessage;
             return p.string(step.text, "the message") && p.end();
+        }
+        if (what == "lcd") {
+            step.kind = StepKind::ExpectLcd;
+            return p.lcdState(step.qvga);
         }
         return p.fail("cannot expect \"" + what + "\"");
     }
@@ -204,10 +238,28 @@ bool parseStep(LineParser& p, Step& step) {
         step.kind = StepKind::Tab;
         return p.string(step.text, "a page caption") && p.end();
     }
+    if (verb == "popup") {
+        step.kind = StepKind::Popup;
+        return p.string(step.text, "the text") && p.end();
+    }
+    if (verb == "menu") {
+        step.kind = StepKind::Menu;
+        return p.string(step.text, "a button label") && p.end();
+    }
+    if (verb == "launch") {
+        step.kind = StepKind::Launch;
+        std::string program;
+        if (!p.word(program, "a program"))
+            return false;
+        if (!device::tryToUtf16(program, step.program))
+            return p.fail("a program name that is not valid UTF-8");
+        return p.rest(step.arguments);
+    }
     static constexpr StepName kBare[] = {{"ok", StepKind::Ok},
                                          {"cancel", StepKind::Cancel},
                                          {"suspend", StepKind::Suspend},
-                                         {"resume", StepKind::Resume}};
+                                         {"resume", StepKind::Resume},
+                                         {"dismiss", StepKind::Dismiss}};
     for (const auto& s : kBare) {
         if (verb == s.name) {
             step.kind = s.kind;

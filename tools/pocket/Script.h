@@ -30,7 +30,13 @@ enum class StepKind {
     Shot, // shot FILE.png
     Suspend,
     Resume,
-    Sleep, // sleep MS
+    Sleep,     // sleep MS
+    ExpectLcd, // expect lcd vga|qvga
+    WaitLcd,   // wait lcd vga|qvga
+    Popup,     // popup "TEXT"
+    Dismiss,
+    Launch, // launch PROGRAM [ARGS...]
+    Menu,   // menu "LABEL"
 };
 
 struct Step {
@@ -43,6 +49,9 @@ struct Step {
     bool up = false;                   // spin
     std::string file;                  // shot
     unsigned milliseconds = 0;         // sleep
+    bool qvga = false;                 // expect lcd, wait lcd
+    std::u16string program;            // launch
+    std::u16string arguments;          // launch: the words after PROGRAM, joined by spaces
 };
 
 struct ScriptError {

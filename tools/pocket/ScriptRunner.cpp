@@ -1,5 +1,6 @@
 #include "tools/pocket/ScriptRunner.h"
 
+#include <cstdio>
 #include <thread>
 
 #include "device/controls/ComboBox.h"
@@ -9,11 +10,14 @@
 #include "device/controls/UpDown.h"
 #include "device/core/Device.h"
 #include "device/core/Text.h"
+#include "device/display/Display.h"
 #include "device/display/PanelPng.h"
 #include "device/display/PowerManager.h"
 #include "device/kernel/Kernel.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
+#include "platform/errors.h"
+#include "tools/pocket/RunCommand.h"
 
 namespace pocket {
 
@@ -184,10 +188,81 @@ std::string ScriptRunner::runStep(const Step& step) {
         return m_device.power().suspend() ? std::string() : "the device suspended already";
     case StepKind::Resume:
         return m_device.power().resume() ? std::string() : "the device not suspended";
+    case StepKind::ExpectLcd:
+        return expectLcd(step.qvga, false);
+    case StepKind::WaitLcd:
+        return expectLcd(step.qvga, true);
+    case StepKind::Popup:
+    case StepKind::Dismiss:
+        return popup(step);
+    case StepKind::Launch:
+        return launch(step.program, step.arguments);
+    case StepKind::Menu:
+        return tapMenu(step.text);
     case StepKind::Sleep:
         break;
     }
     return {};
+}
+
+std::string ScriptRunner::expectLcd(bool qvga, bool wait) {
+    using State = device::LcdController::State;
+    State want = qvga ? State::Qvga : State::Vga;
+    auto& display = m_device.display();
+    while (true) {
+        State now = display.lcdState();
+        if (now == want)
+            return {};
+        if (!wait || remaining().count() == 0) {
+            auto r = display.lcd().registers();
+            char text[160];
+            std::snprintf(
+                text, sizeof text, "%s (size 0x%08X, control 0x%08X, start 0x%08X, pitch 0x%08X)",
+                device::LcdController::stateName(now), r.size, r.control, r.start, r.pitch);
+            return text;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(kPoll, remaining()));
+    }
+}
+
+std::string ScriptRunner::popup(const Step& step) {
+    bool show = step.kind == StepKind::Popup;
+    if (!show && !m_automation.bubble())
+        return "no bubble shown";
+    m_automation.popup(show ? std::optional(step.text) : std::nullopt);
+    if (!m_automation.waitIdle(remaining()))
+        return "the shell still busy when the time-out expired";
+    HWND bubble = m_automation.bubble();
+    if (show && !bubble)
+        return "no bubble: the shell does not run";
+    if (show && m_automation.text(bubble) != step.text)
+        return "a bubble with " + inQuotes(m_automation.text(bubble));
+    if (!show && bubble)
+        return "the bubble still shown";
+    return {};
+}
+
+std::string ScriptRunner::launch(const std::u16string& program, const std::u16string& arguments) {
+    auto path = programPath(program);
+    std::uint32_t pid = 0;
+    if (auto error = m_device.kernel().startProcess(path, arguments, pid)) {
+        bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                       error == ERROR_MOD_NOT_FOUND;
+        return inQuotes(path) + (missing ? " no such program"
+                                         : " not started (error " + std::to_string(error) + ")");
+    }
+    return {};
+}
+
+std::string ScriptRunner::tapMenu(const std::u16string& label) {
+    std::string why;
+    HWND window = foreground(why);
+    if (!window)
+        return why;
+    std::u16string found;
+    if (m_automation.tapMenuButton(window, label, found))
+        return {};
+    return device::toUtf8(found) + " on " + inQuotes(m_automation.text(window));
 }
 
 std::string ScriptRunner::waitCaption(const std::u16string& caption) {

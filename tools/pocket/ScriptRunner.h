@@ -36,6 +36,11 @@ private:
     std::string pressKey(const std::u16string& name);
     std::string selectEntry(int id, const std::u16string& entry);
     std::string tapTab(const std::u16string& caption);
+    // expect lcd / wait lcd: the controller's state now, or once it is reached in time.
+    std::string expectLcd(bool qvga, bool wait);
+    std::string popup(const Step& step);
+    std::string launch(const std::u16string& program, const std::u16string& arguments);
+    std::string tapMenu(const std::u16string& label);
 
     // The foreground window, or empty with what is found instead in `why`.
     HWND foreground(std::string& why);

@@ -10,6 +10,7 @@
 #include "device/core/Text.h"
 #include "device/display/Display.h"
 #include "device/display/PanelPng.h"
+#include "device/display/PowerManager.h"
 #include "device/window/Automation.h"
 #include "device/window/WindowSystem.h"
 #include "platform/window.h"
@@ -142,7 +143,29 @@ void Viewer::frameSoon(Clock::duration delay) {
     m_nextFrame = std::min(m_nextFrame, Clock::now() + delay);
 }
 
+void Viewer::toggleSuspend() {
+    auto& power = m_device.power();
+    if (!power.suspend())
+        power.resume();
+    frameSoon(kAfterInput);
+}
+
+std::string Viewer::title(device::Device& device) {
+    using State = device::LcdController::State;
+    State state = device.display().lcdState();
+    std::string title = "pocket - ";
+    title += state == State::Vga ? "VGA" : state == State::Qvga ? "QVGA" : "LCD other";
+    if (device.power().suspended())
+        title += " (suspended)";
+    return title;
+}
+
 void Viewer::present(bool always) {
+    std::string now = title(m_device);
+    if (now != m_title) {
+        m_title = now;
+        SDL_SetWindowTitle(m_window, m_title.c_str());
+    }
     m_device.display().composePanel(m_frame);
     // An unchanged panel is not drawn again: a device at rest costs the viewer nothing.
     if (!always && m_frame == m_shown)
@@ -210,6 +233,11 @@ void Viewer::keyDown(const SDL_KeyboardEvent& event) {
     if (event.keysym.sym == SDLK_F12) {
         if (!event.repeat)
             screenshot();
+        return;
+    }
+    if (event.keysym.sym == kSuspendKey) {
+        if (!event.repeat)
+            toggleSuspend();
         return;
     }
     if (typesText(event.keysym)) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +23,8 @@ namespace pocket {
 class Viewer {
 public:
     using Clock = std::chrono::steady_clock;
+    // Suspends the device, or resumes a suspended one.
+    static constexpr SDL_Keycode kSuspendKey = SDLK_F9;
 
     // Opens the window; throws CommandError when it cannot.
     Viewer(device::Device& device, int zoom);
@@ -35,6 +38,9 @@ public:
 
     // The screenshot key's file: the first pocket-shot-N.png (N from 1) not in folder.
     static std::filesystem::path nextShotName(const std::filesystem::path& folder);
+    // The window's title: the LCD controller's state ("VGA", "QVGA", "LCD other") and whether
+    // the device is suspended.
+    static std::string title(device::Device& device);
 
 private:
     void destroy();
@@ -53,6 +59,7 @@ private:
     void flushPendingKey();
     void releaseAll();
     void screenshot();
+    void toggleSuspend();
     POINT panelPoint(int x, int y) const;
 
     device::Device& m_device;
@@ -64,6 +71,7 @@ private:
     std::vector<std::uint16_t> m_shown; // what the window shows
     bool m_redraw = true;               // the window lost its contents
     Clock::time_point m_nextFrame = Clock::now();
+    std::string m_title; // what the window's title says
 
     // A printable key goes down together with the character SDL reports just after it, so it
     // waits here for that text event.

@@ -34,6 +34,19 @@ int initDevice(const GlobalOptions& global, bool force) {
     return kExitOk;
 }
 
+// What `run --help` lists after its options: the steps of an automation script.
+constexpr const char* kScriptSteps =
+    R"(Script steps (one a line, # comments, strings in double quotes, "" for a quote):
+  wait "CAPTION"             expect text ID "TEXT"       expect items ID "A" "B" ...
+  expect enabled|disabled|checked|unchecked|focus ID     expect message "TEXT"
+  tap ID    spin ID up|down    type ID "TEXT"    key NAME    select ID "ENTRY"
+  tab "CAPTION"    ok    cancel    shot FILE.png    suspend    resume    sleep MS
+  expect lcd vga|qvga        the LCD controller's state now
+  wait lcd vga|qvga          until the LCD controller is in that state
+  popup "TEXT"    dismiss    the shell's notification bubble over the panel's top
+  launch PROGRAM [ARGS...]   start another program; run still follows its own
+  menu "LABEL"               tap that button on the foreground window's menu bar)";
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +194,7 @@ int main(int argc, char** argv) {
     runCmd->add_option("--script", runOptions.script, "automation script");
     runCmd->add_option("--timeout", runOptions.timeoutSeconds, "seconds (default 60; 0: none)");
     runCmd->add_flag("--reset-fails", runOptions.resetFails, "make the soft reset fail");
+    runCmd->footer(kScriptSteps);
     // Everything from PROGRAM on belongs to the program, even what begins with "-".
     runCmd->prefix_command();
     runCmd->callback([&] {
@@ -196,7 +210,8 @@ int main(int argc, char** argv) {
 
     auto* viewCmd = app.add_subcommand(
         "view", "the panel in a window: the mouse is the stylus, the keyboard the device's keys, "
-                "F12 writes pocket-shot-N.png, closing the window (or Ctrl+Q) powers off");
+                "F12 writes pocket-shot-N.png, F9 suspends or resumes the device, the title shows "
+                "the LCD state (VGA or QVGA), closing the window (or Ctrl+Q) powers off");
     ViewOptions viewOptions;
     viewCmd->add_option("--zoom", viewOptions.zoom, "window pixels per panel pixel: 1 or 2")
         ->check(CLI::IsMember({1, 2}));

@@ -162,6 +162,66 @@ TEST_F(LcdTest, DecodesEveryField) {
     }
 }
 
+TEST_F(LcdTest, StateIsOneOfTheTwoProgrammedOnesOrOther) {
+    using State = LcdController::State;
+    constexpr std::uint32_t kVgaStart = (kFrame - kBase) >> 4;
+    constexpr std::uint32_t kQvgaStart = (kBackBuffer - kBase) >> 4;
+    struct Case {
+        const char* name;
+        LcdController::Registers r;
+        std::uint32_t pitch; // the frame buffer's
+        State want;
+    };
+    const Case cases[] = {
+        {"vga", {0x0EFA7F, 0, kVgaStart, 0x0EC00000}, 960, State::Vga},
+        {"vga at a pitch of 1024", {0x0EFA7F, 0, kVgaStart, 0x0FC00000}, 1024, State::Vga},
+        {"vga, unused bits set",
+         {0xFFCEFA7F, 0x5FFFFFFF, 0xFF800000 | kVgaStart, 0x0EC00000},
+         960,
+         State::Vga},
+        {"vga with another pitch", {0x0EFA7F, 0, kVgaStart, 0x0FC00000}, 960, State::Other},
+        {"vga, start one step off", {0x0EFA7F, 0, kVgaStart + 1, 0x0EC00000}, 960, State::Other},
+        {"vga with bit 31", {0x0EFA7F, 0x80000000, kVgaStart, 0x0EC00000}, 960, State::Other},
+        {"qvga", {0x07793F, 0xA0000000, kQvgaStart, 0x07400000}, 960, State::Qvga},
+        {"qvga, unused bits set",
+         {0xFFC7793F, 0xFFFFFFFF, 0xFF800000 | kQvgaStart, 0x07400000},
+         960,
+         State::Qvga},
+        {"qvga at a pitch of 1024",
+         {0x07793F, 0xA0000000, (kFrame + 240 * 1024 - kBase) >> 4, 0x07400000},
+         1024,
+         State::Qvga},
+        {"qvga with bit 29 alone",
+         {0x07793F, 0x20000000, kQvgaStart, 0x07400000},
+         960,
+         State::Other},
+        {"qvga, pitch with a stray bit",
+         {0x07793F, 0xA0000000, kQvgaStart, 0x07400001},
+         960,
+         State::Other},
+        {"qvga at the frame start",
+         {0x07793F, 0xA0000000, kVgaStart, 0x07400000},
+         960,
+         State::Other},
+        {"qvga size, vga rest", {0x07793F, 0, kVgaStart, 0x0EC00000}, 960, State::Other},
+        {"all zeros", {0, 0, 0, 0}, 960, State::Other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LcdController::classify(c.r, kBase, kFrame, c.pitch), c.want);
+    }
+    // The display answers for its own frame buffer, from the registers as they are.
+    EXPECT_EQ(dev().display().lcdState(), State::Vga);
+    programQvga();
+    EXPECT_EQ(dev().display().lcdState(), State::Qvga);
+    auto r = dev().display().lcd().registers();
+    EXPECT_EQ(r.pitch, 0x07400000u);
+    EXPECT_EQ(r.control & 0xA0000000, 0xA0000000u);
+    ASSERT_TRUE(dev().power().suspend());
+    ASSERT_TRUE(dev().power().resume());
+    EXPECT_EQ(dev().display().lcdState(), State::Vga);
+}
+
 TEST_F(LcdTest, SourcesOutsideMemoryShowBlack) {
     fillFrame();
     const std::uint32_t frameEnd = kFrame + 640 * kPitch; // the frame buffer's last byte + 1

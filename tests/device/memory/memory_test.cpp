@@ -63,6 +63,45 @@ TEST_F(MemoryTest, RegionsAnswerIsBadPtr) {
     EXPECT_EQ(*DevicePtr<DWORD>(ro), 0u) << "fresh memory reads as zeros";
 }
 
+TEST_F(MemoryTest, AdjacentRegionsAndGuardedSubPages) {
+    DEVADDR base = memory().allocateAdjacent(
+        {{5000, Protection::Read}, {4096, Protection::ReadWrite}, {1, Protection::Read}});
+    ASSERT_NE(base, 0u);
+    ASSERT_TRUE(memory().guard(base + 0x2400, Memory::kSubPageSize));
+    EXPECT_FALSE(memory().guard(base + 0x2500, Memory::kSubPageSize)) << "not on a sub-page";
+    EXPECT_FALSE(memory().guard(base + 0x2400, Memory::kSubPageSize)) << "guarded already";
+    EXPECT_FALSE(memory().guard(base + 0x5000, Memory::kSubPageSize)) << "nothing committed";
+
+    struct Case {
+        const char* name;
+        DEVADDR address;
+        UINT_PTR size;
+        BOOL badRead, badWrite;
+    };
+    const Case cases[] = {
+        {"first region, two pages", base, 0x2000, FALSE, TRUE},
+        {"second region right after it", base + 0x2000, 0x400, FALSE, FALSE},
+        {"across the two", base + 0x1FFC, 8, FALSE, TRUE},
+        {"a guarded sub-page", base + 0x2400, 4, TRUE, TRUE},
+        {"its last word", base + 0x27FC, 4, TRUE, TRUE},
+        {"a range ending in it", base + 0x23FC, 8, TRUE, TRUE},
+        {"right after it", base + 0x2800, 0x800, FALSE, FALSE},
+        {"third region", base + 0x3000, 0x1000, FALSE, TRUE},
+        {"past the third", base + 0x4000, 4, TRUE, TRUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsBadReadPtr(DevicePtr<void>(c.address), c.size), c.badRead);
+        EXPECT_EQ(IsBadWritePtr(DevicePtr<void>(c.address), c.size), c.badWrite);
+    }
+    // The guard goes with its region; committed there again, the memory is whole.
+    ASSERT_TRUE(memory().release(base + 0x2000));
+    ASSERT_TRUE(memory().commit(base + 0x2000, 0x1000, Protection::ReadWrite));
+    EXPECT_FALSE(IsBadReadPtr(DevicePtr<void>(base + 0x2400), 4));
+    EXPECT_EQ(memory().allocateAdjacent({}), 0u);
+    EXPECT_EQ(memory().allocateAdjacent({{0, Protection::Read}}), 0u);
+}
+
 TEST_F(MemoryTest, CommitRefusesOverlapsAndForbiddenAddresses) {
     ASSERT_TRUE(memory().commit(0x04000000, 0x2000, Protection::ReadWrite));
     struct Case {

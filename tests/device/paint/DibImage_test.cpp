@@ -79,3 +79,47 @@ TEST(DibImage, DecodesEveryDepthAndRowOrder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DibIcon, ColourRowsWithTheMaskMakingPixelsTransparent) {
+    constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kBack = 0x123456;
+    // 4 x 2 pixels of 4 bits: the header says 4 rows (colours and mask). Rows bottom-up, each
+    // padded to 4 bytes; bottom row blue blue red red, top row red red red blue.
+    std::vector<std::uint8_t> rows = {0x22, 0x11, 0, 0, 0x11, 0x12, 0, 0};
+    // The mask, bottom-up: bottom row no bit; top row the first pixel transparent.
+    std::vector<std::uint8_t> mask = {0x00, 0, 0, 0, 0x80, 0, 0, 0};
+    std::vector<std::uint32_t> palette = {0, kRed, kBlue};
+    auto withMask = rows;
+    withMask.insert(withMask.end(), mask.begin(), mask.end());
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool decodes;
+        std::vector<std::uint32_t> pixels;
+    } cases[] = {
+        {"mask",
+         dib(4, 4, 4, palette, withMask),
+         true,
+         {kBack, kRed, kRed, kBlue, kBlue, kBlue, kRed, kRed}},
+        {"no mask: every pixel shows",
+         dib(4, 4, 4, palette, rows),
+         true,
+         {kRed, kRed, kRed, kBlue, kBlue, kBlue, kRed, kRed}},
+        {"an odd height is no icon", dib(4, 3, 4, palette, withMask), false, {}},
+        {"colour rows missing", dib(4, 4, 4, palette, {0x11}), false, {}},
+        {"too short for a header", {1, 2, 3}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = DibImage::decodeIcon(c.bytes, kBack);
+        ASSERT_EQ(image.has_value(), c.decodes);
+        if (!image)
+            continue;
+        EXPECT_EQ(image->width(), 4);
+        EXPECT_EQ(image->height(), 2);
+        EXPECT_EQ(image->pixels(), c.pixels);
+    }
+}
+
+} // namespace

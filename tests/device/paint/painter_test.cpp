@@ -3,11 +3,14 @@
 // over.
 
 #include <algorithm>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "device/controls/ComboBox.h"
 #include "device/core/Text.h"
+#include "device/display/Display.h"
+#include "device/memory/Memory.h"
 #include "device/paint/PaintContext.h"
 #include "device/paint/Painter.h"
 #include "device/window/WindowSystem.h"
@@ -116,6 +119,32 @@ TEST_P(PainterAtDpi, CheckingABoxChangesOnlyTheBox) {
 INSTANTIATE_TEST_SUITE_P(Dpi, PainterAtDpi, ::testing::Values(96, 192));
 
 class Painter : public PaintFixture {};
+
+TEST_F(Painter, TheFrameBufferIsCurrentOnceTheWindowSystemIsIdle) {
+    HWND dialog = startProbe();
+    ASSERT_TRUE(dialog);
+    HWND check = control(dialog, IDC_CHECK);
+    // The frame buffer as a program reading it directly sees it: no composition asks for it.
+    auto frame = [&] {
+        std::vector<std::uint16_t> out(480 * 640);
+        for (int y = 0; y < 640; ++y)
+            std::memcpy(out.data() + y * 480,
+                        dev().memory().base() + device::Display::kFrameBuffer +
+                            static_cast<std::size_t>(y) * dev().display().geometry().pitch,
+                        480 * 2);
+        return out;
+    };
+    ASSERT_TRUE(dev().windows().waitIdle(std::chrono::seconds(10)));
+    auto before = frame();
+    ASSERT_TRUE(automation().tap(check));
+    ASSERT_TRUE(dev().windows().waitIdle(std::chrono::seconds(10)));
+    auto after = frame();
+    EXPECT_NE(before, after);
+    // What the panel shows now needs no drawing: the idle point drew it already.
+    auto composed = panel();
+    EXPECT_EQ(dev().painter().lastPaintedWindows(), 0);
+    EXPECT_EQ(after, composed);
+}
 
 TEST_F(Painter, HiddenWindowsLeaveNothing) {
     struct Case {

@@ -38,7 +38,8 @@ TEST_F(LauncherTest, StartButtonListsTheProgramsAndATapStartsOne) {
     ASSERT_TRUE(waitUntil([&] { return launcherVisible(); }));
     auto snap = automation().snapshot(launcher());
     ASSERT_TRUE(snap.items);
-    EXPECT_EQ(*snap.items, (std::vector<std::u16string>{u"lowres", u"YqVGA"}));
+    EXPECT_EQ(*snap.items,
+              (std::vector<std::u16string>{u"Control Panel", u"gapidemo", u"lowres", u"YqVGA"}));
     EXPECT_EQ(snap.rect.top, automation().snapshot(taskbar()).rect.bottom);
 
     // The Start button again closes the list; a third tap opens it.

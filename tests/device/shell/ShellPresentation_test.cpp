@@ -10,6 +10,7 @@
 #include "device/controls/MenuBar.h"
 #include "device/core/Text.h"
 #include "device/files/FileSystem.h"
+#include "device/shell/Taskbar.h"
 #include "tests/device/controls/CommonControlsFixture.h"
 
 namespace {
@@ -168,6 +169,51 @@ TEST_F(ShellPresentationTest, MenuBarTapReachesTheDialogAndTitleBarOkEndsIt) {
     EXPECT_TRUE(automation().titleBarOk(dialog));
     EXPECT_EQ(finish(pid), 42);
     EXPECT_FALSE(automation().snapshot(bar).exists);
+}
+
+TEST_F(ShellPresentationTest, AutomationTapsAMenuBarButtonByItsLabel) {
+    std::uint32_t pid = start([] {
+        HMODULE module = LoadLibraryW(u"shellres.dll");
+        static const std::vector<WORD> bytes = setupTemplate();
+        return static_cast<int>(
+            DialogBoxIndirectParamW(module, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()),
+                                    HWND{}, setupProc, static_cast<LPARAM>(module.value)));
+    });
+    HWND dialog = waitForForeground(u"Setup");
+    ASSERT_TRUE(dialog);
+    struct Case {
+        std::u16string label;
+        bool tapped;
+        std::u16string found;
+    } cases[] = {
+        {u"About", true, u""},
+        {u"&about", true, u""}, // case and the mnemonic's '&' do not matter
+        {u"Help", false, u"buttons \"About\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(device::toUtf8(c.label));
+        std::u16string found;
+        EXPECT_EQ(automation().tapMenuButton(dialog, c.label, found), c.tapped);
+        ASSERT_TRUE(automation().waitIdle(kTimeout));
+        if (c.tapped) {
+            std::vector<Note> expected = {command(kAboutCommand)};
+            EXPECT_EQ(NoteLog::instance().take(), expected);
+        } else {
+            EXPECT_EQ(found, c.found);
+            EXPECT_TRUE(NoteLog::instance().take().empty());
+        }
+    }
+    // The taskbar serves no one: no bar.
+    std::u16string found;
+    HWND taskbar;
+    {
+        std::lock_guard lock(dev().windows().lock());
+        taskbar = device::Taskbar::findLocked(dev().windows());
+    }
+    EXPECT_FALSE(automation().tapMenuButton(taskbar, u"About", found));
+    EXPECT_EQ(found, u"no menu bar");
+    EXPECT_TRUE(automation().titleBarOk(dialog));
+    EXPECT_EQ(finish(pid), 42);
 }
 
 TEST_F(ShellPresentationTest, MenuBarFailuresLeaveNoBar) {

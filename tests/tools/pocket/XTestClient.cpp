@@ -85,6 +85,16 @@ XTestClient::WindowId XTestClient::waitForWindow(pid_t pid, std::chrono::millise
     return 0;
 }
 
+std::string XTestClient::title(WindowId window) {
+    char* name = nullptr;
+    std::string out;
+    if (XFetchName(dpy(m_display), window, &name) && name)
+        out = name;
+    if (name)
+        XFree(name);
+    return out;
+}
+
 void XTestClient::size(WindowId window, int& width, int& height) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(dpy(m_display), window, &attributes);
@@ -142,6 +152,9 @@ XTestClient::WindowId XTestClient::waitForWindow(pid_t, std::chrono::millisecond
     return 0;
 }
 void XTestClient::size(WindowId, int&, int&) {}
+std::string XTestClient::title(WindowId) {
+    return {};
+}
 void XTestClient::focus(WindowId) {}
 void XTestClient::click(WindowId, int, int) {}
 void XTestClient::key(const std::string&, const std::string&) {}

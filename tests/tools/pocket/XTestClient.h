@@ -24,6 +24,8 @@ public:
     // The first mapped top-level window that process pid made; 0 when none shows in time.
     WindowId waitForWindow(pid_t pid, std::chrono::milliseconds timeout);
     void size(WindowId window, int& width, int& height);
+    // The window's title (WM_NAME), "" when it has none.
+    std::string title(WindowId window);
     // Gives the window the keyboard, as a window manager would on a click.
     void focus(WindowId window);
     // Moves the pointer to (x, y) in the window and presses and releases the left button.

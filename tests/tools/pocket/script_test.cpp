@@ -136,6 +136,68 @@ TEST_F(PocketScript, ShotAndPowerSteps) {
     EXPECT_EQ(r.err, "pocket: script line 2: resume: found the device not suspended\n");
 }
 
+TEST_F(PocketScript, LcdBubbleLaunchAndMenuSteps) {
+    // The steps that hold, with launch's program coming and going while the script goes on.
+    auto r = runScript("wait \"Probe\"\n"
+                       "expect lcd vga\n"
+                       "wait lcd vga\n"
+                       "popup \"Low \"\"battery\"\"\"\n"
+                       "wait \"Probe\"\n" // the bubble never takes the front
+                       "dismiss\n"
+                       "launch ctlpnl\n"
+                       "wait \"Settings\"\n"
+                       "ok\n"
+                       "wait \"Probe\"\n"
+                       "key ESC\n");
+    EXPECT_EQ(r.out, "exited 20\n") << r.err;
+    EXPECT_EQ(r.err, "");
+
+    const std::string vga = "vga (size 0x000EFA7F, control 0x00000000, start 0x00010000, pitch "
+                            "0x0EC00000)";
+    struct Case {
+        std::string script;
+        std::string err;
+    } cases[] = {
+        {"wait \"Probe\"\nexpect lcd qvga\n",
+         "pocket: script line 2: expect lcd qvga: found " + vga + "\n"},
+        {"wait \"Probe\"\nwait lcd qvga\n",
+         "pocket: script line 2: wait lcd qvga: found " + vga + "\n"},
+        {"wait \"Probe\"\ndismiss\n", "pocket: script line 2: dismiss: found no bubble shown\n"},
+        {"wait \"Probe\"\nmenu \"About\"\n",
+         "pocket: script line 2: menu \"About\": found no menu bar on \"Probe\"\n"},
+        {"launch nothing 1 2\n",
+         "pocket: script line 1: launch nothing 1 2: found \"\\Windows\\nothing.exe\" no such "
+         "program\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto failed = runScript(c.script, "2");
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.out, "script failed\n");
+        EXPECT_EQ(failed.err, c.err);
+    }
+}
+
+TEST_F(PocketScript, ControlPanelOpensTheItemChosenInItsList) {
+    auto put = pocket({"fs", "put", std::string(POCKET_TEST_MODULES) + "/cplprobe.cpl",
+                       "\\Windows\\cplprobe.cpl"});
+    ASSERT_EQ(put.status, 0) << put.err;
+    auto file = pocket.dir() / "panel.txt";
+    std::ofstream(file, std::ios::binary) << "wait \"Settings\"\n"
+                                             "select 100 \"Probe Two\"\n"
+                                             "expect message \"Probe item 1\"\n"
+                                             "wait \"Settings\"\n"
+                                             "ok\n";
+    auto r = pocket({"run", "--timeout", "20", "--script", file.string(), "ctlpnl"});
+    EXPECT_EQ(r.out, "exited 0\n") << r.err;
+    // One item at once; a bad item ends the host with a code.
+    std::ofstream(file, std::ios::binary) << "expect message \"Probe item 0\"\n";
+    r = pocket({"run", "--timeout", "20", "--script", file.string(), "ctlpnl", "cplprobe.cpl,0"});
+    EXPECT_EQ(r.out, "exited 0\n") << r.err;
+    r = pocket({"run", "--timeout", "20", "ctlpnl", "cplprobe.cpl,7"});
+    EXPECT_EQ(r.out, "exited 4\n") << r.err;
+}
+
 TEST_F(PocketScript, WaitGivesUpWhenTheTimeOutExpires) {
     auto r = runScript("wait \"Somebody else\"\n", "1");
     EXPECT_EQ(r.status, 1);
@@ -157,6 +219,15 @@ TEST_F(PocketScript, AScriptThatDoesNotParseStartsNothing) {
         {"tap x\n", ":1: not a control ID: x"},
         {"sleep -5\n", ":1: not a number of milliseconds: -5"},
         {"ok now\n", ":1: unexpected \"now\""},
+        {"expect lcd xga\n", ":1: the LCD is in vga or qvga, not xga"},
+        {"wait lcd\n", ":1: expected vga or qvga"},
+        {"wait lcd vga now\n", ":1: unexpected \"now\""},
+        {"wait screen\n", ":1: expected a caption in double quotes"},
+        {"popup hello\n", ":1: expected the text in double quotes"},
+        {"dismiss it\n", ":1: unexpected \"it\""},
+        {"launch\n", ":1: expected a program"},
+        {"menu About\n", ":1: expected a button label in double quotes"},
+        {"menu \"About\" \"Help\"\n", ":1: unexpected \"Help\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

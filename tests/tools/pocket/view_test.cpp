@@ -247,4 +247,40 @@ TEST(PocketView, RealInputReachesTheDeviceAndClosingPowersOff) {
     }
 }
 
+TEST(PocketView, TitleShowsTheLcdStateAndF9SuspendsAndResumes) {
+    if (!XvfbServer::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer server(1024, 1344);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    XTestClient x(server.display());
+    if (!x.ok())
+        GTEST_SKIP() << "no X client library with XTEST in this build";
+    PocketRunner pocket;
+    auto module = std::string(POCKET_TEST_MODULES) + "/viewprobe.exe";
+    ASSERT_EQ(pocket({"fs", "put", module, "\\Windows\\viewprobe.exe"}).status, 0);
+    PocketProcess viewer({"--device", pocket.device().string(), "view", "--start", "viewprobe"},
+                         server.display(), pocket.dir());
+    auto window = x.waitForWindow(viewer.pid(), std::chrono::seconds(60));
+    ASSERT_NE(window, 0u) << viewer.err();
+    auto titleBecomes = [&](const std::string& want) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (x.title(window) == want)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    EXPECT_TRUE(titleBecomes("pocket - VGA")) << x.title(window);
+    x.focus(window);
+    x.key("F9");
+    EXPECT_TRUE(titleBecomes("pocket - VGA (suspended)")) << x.title(window);
+    x.key("F9");
+    EXPECT_TRUE(titleBecomes("pocket - VGA")) << x.title(window);
+    x.key("q", "Control_L");
+    auto status = viewer.wait(std::chrono::seconds(60));
+    ASSERT_TRUE(status) << "the viewer did not close";
+    EXPECT_EQ(*status, 0) << viewer.err();
+}
+
 } // namespace
