@@ -38,10 +38,10 @@ void appendByte(std::string& out, std::uint8_t byte) {
     out += digits[byte & 15];
 }
 
-} // namespace
-
-std::string excerpt(std::string_view text, std::size_t max) {
-    std::string out = "'";
+// text with its control characters and invalid bytes escaped, cut after max characters;
+// quoting: also escape quote characters and backslashes.
+std::string escaped(std::string_view text, std::size_t max, bool quoting) {
+    std::string out;
     std::size_t shown = 0;
     while (!text.empty()) {
         if (shown == max) {
@@ -50,7 +50,7 @@ std::string excerpt(std::string_view text, std::size_t max) {
         }
         const auto c = std::uint8_t(text[0]);
         std::size_t used = 1;
-        if (c == '\'' || c == '\\') {
+        if (quoting && (c == '\'' || c == '\\')) {
             out += '\\';
             out += char(c);
         } else if (c == '\t') {
@@ -70,7 +70,17 @@ std::string excerpt(std::string_view text, std::size_t max) {
         text.remove_prefix(used);
         ++shown;
     }
-    return out + "'";
+    return out;
+}
+
+} // namespace
+
+std::string excerpt(std::string_view text, std::size_t max) {
+    return "'" + escaped(text, max, true) + "'";
+}
+
+std::string printable(std::string_view text, std::size_t max) {
+    return escaped(text, max, false);
 }
 
 } // namespace device

@@ -15,4 +15,8 @@ namespace device {
 // character or invalid byte as \xNN.
 std::string excerpt(std::string_view text, std::size_t max = 40);
 
+// The same without quotes around it and with quotes and backslashes as they are, for messages
+// that show the input in a form of their own ("unexpected \"now\"", a script's line).
+std::string printable(std::string_view text, std::size_t max = 80);
+
 } // namespace device

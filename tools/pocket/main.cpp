@@ -192,7 +192,10 @@ int main(int argc, char** argv) {
     auto* runCmd = app.add_subcommand("run", "boot, start PROGRAM, follow it to its end");
     RunOptions runOptions;
     runCmd->add_option("--script", runOptions.script, "automation script");
-    runCmd->add_option("--timeout", runOptions.timeoutSeconds, "seconds (default 60; 0: none)");
+    runCmd->add_option(
+        "--timeout", runOptions.timeoutSeconds,
+        "seconds for the whole run, script steps and sleeps included (default 60; 0 or "
+        "inf: none)");
     runCmd->add_flag("--reset-fails", runOptions.resetFails, "make the soft reset fail");
     runCmd->footer(kScriptSteps);
     // Everything from PROGRAM on belongs to the program, even what begins with "-".
