@@ -88,6 +88,8 @@ bool emptyButMarker(int dir, const std::filesystem::path& folder, bool& marked) 
             ::close(copy);
         refuse("cannot list " + folder.string() + ": " + std::strerror(errno));
     }
+    // A duplicate shares the folder's reading position with every other listing of it.
+    ::rewinddir(listing);
     bool empty = true;
     while (dirent* item = ::readdir(listing)) {
         const std::string name = item->d_name;
@@ -100,6 +102,38 @@ bool emptyButMarker(int dir, const std::filesystem::path& folder, bool& marked) 
     }
     ::closedir(listing);
     return empty;
+}
+
+// A device folder made before folders were marked: nothing in it but the device's own entries,
+// and a registry store that is an SQLite database. A user's folder that such a version of the
+// device touched holds files of its own besides, and stays refused.
+bool isUnmarkedDevice(int dir, const std::filesystem::path& folder) {
+    int copy = ::dup(dir);
+    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!listing) {
+        if (copy >= 0)
+            ::close(copy);
+        return false;
+    }
+    // A duplicate shares the folder's reading position with every other listing of it.
+    ::rewinddir(listing);
+    bool onlyOwn = true;
+    while (dirent* item = ::readdir(listing)) {
+        const std::string name = item->d_name;
+        bool own = name == "." || name == ".." || name == kLock;
+        for (const char* file : kOwnFiles)
+            own = own || name == file;
+        for (const char* sub : kOwnFolders)
+            own = own || name == sub;
+        onlyOwn = onlyOwn && own;
+    }
+    ::closedir(listing);
+    if (!onlyOwn || kindOf(dir, "registry.db", folder) != S_IFREG)
+        return false;
+    Fd store(::openat(dir, "registry.db", O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    char header[16] = {};
+    return store.get() >= 0 && ::read(store.get(), header, sizeof header) == sizeof header &&
+           std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
 // True when the folder carries the marker, a regular file.
@@ -126,7 +160,7 @@ void ensureMarked(int dir, const std::filesystem::path& folder) {
     if (isMarked(dir, folder))
         return;
     bool marked = false;
-    if (!emptyButMarker(dir, folder, marked))
+    if (!emptyButMarker(dir, folder, marked) && !isUnmarkedDevice(dir, folder))
         refuse(folder.string() + " is not a device folder (it has no " + DeviceFolder::kMarker +
                " file) and is not empty; the device does not use it (a device made before "
                "folders were marked: create that file in it)");
@@ -232,8 +266,10 @@ void DeviceFolder::wipe(const std::filesystem::path& folder) {
         bool marked = false;
         if (emptyButMarker(dir.get(), folder, marked))
             return;
-        refuse(folder.string() + " is not a device folder (it has no " + kMarker +
-               " file); not wiping it");
+        if (!isUnmarkedDevice(dir.get(), folder))
+            refuse(folder.string() + " is not a device folder (it has no " + kMarker +
+                   " file); not wiping it");
+        writeMarker(dir.get(), folder);
     }
     Fd lock(lockFolder(dir.get(), folder));
     int copy = ::dup(dir.get());
@@ -243,6 +279,8 @@ void DeviceFolder::wipe(const std::filesystem::path& folder) {
             ::close(copy);
         refuse("cannot list " + folder.string() + ": " + std::strerror(errno));
     }
+    // A duplicate shares the folder's reading position with every other listing of it.
+    ::rewinddir(listing);
     std::vector<std::string> names;
     while (dirent* item = ::readdir(listing)) {
         const std::string name = item->d_name;

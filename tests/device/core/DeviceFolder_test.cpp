@@ -100,6 +100,37 @@ TEST(DeviceFolder, OnlyAnEmptyFolderBecomesADeviceFolder) {
     }
 }
 
+// A device made before folders were marked holds nothing but the device's own entries and an
+// SQLite store: it is taken (and marked). With anything else in it, it is not.
+TEST(DeviceFolder, AnUnmarkedFolderOfOnlyTheDevicesOwnEntriesIsAnOlderDevice) {
+    const struct {
+        const char* what;
+        const char* store;
+        bool extra;
+        bool taken;
+    } cases[] = {
+        {"an older device", "SQLite format 3\0 and more", false, true},
+        {"with a file of the user's", "SQLite format 3\0 and more", true, false},
+        {"a store that is no database", "notes of mine, not a store", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path folder = dir.path() / "device";
+        fs::create_directories(folder / "files");
+        fs::create_directories(folder / "tmp");
+        std::ofstream(folder / "lock") << "1\n";
+        std::ofstream(folder / "registry.db", std::ios::binary).write(c.store, 26);
+        if (c.extra)
+            std::ofstream(folder / "thesis.txt") << "mine";
+        const std::string message = refusal(folder);
+        EXPECT_EQ(message.empty(), c.taken) << message;
+        EXPECT_EQ(fs::exists(folder / DeviceFolder::kMarker), c.taken);
+        if (c.extra)
+            EXPECT_EQ(slurp(folder / "thesis.txt"), "mine");
+    }
+}
+
 TEST(DeviceFolder, AWipeKeepsTheLockForTheBootThatFollows) {
     TempDir dir;
     const fs::path folder = dir.path() / "device";
