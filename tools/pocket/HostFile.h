@@ -13,7 +13,7 @@
 namespace pocket {
 
 inline constexpr std::size_t kMaxRegFileBytes = 64u << 20;   // a .reg file
-inline constexpr std::size_t kMaxPutFileBytes = 128u << 20; // a file for `fs put`
+inline constexpr std::size_t kMaxPutFileBytes = 128u << 20;  // a file for `fs put`
 inline constexpr std::size_t kMaxScriptFileBytes = 4u << 20; // an automation script
 
 // The content of the host file path; what names it in errors. A folder, a file larger than
