@@ -43,7 +43,7 @@ function(pocket_add_module name)
     PREFIX "" SUFFIX ".${M_KIND}" OUTPUT_NAME ${name}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIR})
-  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-gnu-unique>)
+  target_compile_options(${name} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-fno-gnu-unique>)
   target_link_libraries(${name} PRIVATE pocketdev ${M_LIBS})
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
 endfunction()

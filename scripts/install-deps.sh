@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev xvfb libx11-dev libxtst-dev
   binutils-mingw-w64-i686
   clang-format
+  clang libclang-rt-dev
 )
 
 missing=()

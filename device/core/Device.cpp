@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "device/core/DeviceFolder.h"
 #include "device/display/Display.h"
 #include "device/display/PowerManager.h"
 #include "device/files/FileSystem.h"
@@ -30,27 +31,6 @@ std::mutex g_bootMutex;
 // Read by every platform call on any thread; written at boot and power-off only.
 std::atomic<Device*> g_current{nullptr};
 
-// Takes the device folder's lock, so that one host process at a time uses it. The lock file
-// holds the pid of its holder, to name it when another process finds the folder in use.
-int lockFolder(const std::filesystem::path& folder) {
-    auto lockPath = folder / "lock";
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw DeviceError("cannot open " + lockPath.string() + ": " + std::strerror(errno));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        char holder[32] = {};
-        ssize_t n = ::pread(fd, holder, sizeof holder - 1, 0);
-        ::close(fd);
-        std::string who = n > 0 ? std::string(holder, std::strcspn(holder, "\n")) : "unknown";
-        throw DeviceError("device " + folder.string() + " is in use by process " + who);
-    }
-    std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
-        // The pid is only informative; the lock itself is held.
-    }
-    return fd;
-}
-
 } // namespace
 
 Device::Device(const DeviceConfig& config) : m_config(config) {}
@@ -59,15 +39,8 @@ Device& Device::boot(const DeviceConfig& config) {
     std::lock_guard lock(g_bootMutex);
     if (g_current)
         throw DeviceError("a device is already booted in this process");
-    std::error_code ec;
-    bool exists = std::filesystem::exists(config.folder / "registry.db", ec);
-    std::filesystem::create_directories(config.folder, ec);
-    if (ec)
-        throw DeviceError("cannot create device folder " + config.folder.string() + ": " +
-                          ec.message());
     std::unique_ptr<Device> device(new Device(config));
-    device->m_lockFd = lockFolder(config.folder);
-    device->m_firstBoot = !exists;
+    device->m_lockFd = DeviceFolder::open(config.folder, device->m_firstBoot);
     device->m_registry = Registry::open(config.folder / "registry.db", config.rom / "default.reg");
     device->m_files = std::make_unique<FileSystem>(config.folder / "files", config.rom);
     device->m_memory = std::make_unique<Memory>();
@@ -78,6 +51,12 @@ Device& Device::boot(const DeviceConfig& config) {
     FileSystem* files = device->m_files.get();
     device->m_kernel->addHandleRange(FileSystem::kHandleMask, FileSystem::kHandleBase,
                                      [files](std::uint32_t h) { return files->closeHandle(h); });
+    // What a process leaves open goes with it.
+    Registry* registry = device->m_registry.get();
+    device->m_kernel->addProcessEndHook([registry, files](std::uint32_t pid) {
+        registry->processEnded(pid);
+        files->processEnded(pid);
+    });
     device->m_loader = std::make_unique<Loader>(*device);
     device->m_gapi = std::make_unique<GxRuntime>(*device);
     device->m_loader->registerBuiltin(device->m_gapi->module());

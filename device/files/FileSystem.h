@@ -92,7 +92,10 @@ public:
 
     // The entries whose names match the pattern's last name (* and ?), sorted.
     std::uint32_t find(std::u16string_view pattern, std::vector<Entry>& out) const;
-    std::uint32_t findFirst(std::u16string_view pattern, Entry& first, std::uint32_t& handle);
+    // Handles of searches and open files belong to process owner (0: the host), which gives
+    // back whatever it left open when it ends (processEnded).
+    std::uint32_t findFirst(std::u16string_view pattern, Entry& first, std::uint32_t& handle,
+                            std::uint32_t owner = 0);
     std::uint32_t findNext(std::uint32_t handle, Entry& next);
     std::uint32_t findClose(std::uint32_t handle);
 
@@ -100,7 +103,8 @@ public:
     // TRUNCATE_EXISTING. existed tells CREATE_ALWAYS and OPEN_ALWAYS callers that the file was
     // there before.
     std::uint32_t createFile(std::u16string_view path, std::uint32_t access, std::uint32_t share,
-                             std::uint32_t disposition, std::uint32_t& handle, bool& existed);
+                             std::uint32_t disposition, std::uint32_t& handle, bool& existed,
+                             std::uint32_t owner = 0);
     std::uint32_t read(std::uint32_t handle, void* buffer, std::uint32_t size, std::uint32_t& done);
     std::uint32_t write(std::uint32_t handle, const void* buffer, std::uint32_t size,
                         std::uint32_t& done);
@@ -111,6 +115,10 @@ public:
                        std::uint64_t& position, std::uint64_t maxPosition = UINT64_MAX);
     // Closes an open file's handle; false when handle is not one (find handles included).
     bool closeHandle(std::uint32_t handle);
+    // Closes every open file and search of process pid.
+    void processEnded(std::uint32_t pid);
+    // Number of open files and searches.
+    std::size_t openHandles() const;
 
 private:
     struct Node;

@@ -23,10 +23,11 @@ std::uint32_t FileSystem::newHandle() {
 }
 
 std::uint32_t FileSystem::findFirst(std::u16string_view pattern, Entry& first,
-                                    std::uint32_t& handle) {
+                                    std::uint32_t& handle, std::uint32_t owner) {
     handle = 0;
     std::lock_guard lock(m_mutex);
     auto search = std::make_shared<Search>();
+    search->owner = owner;
     if (auto error = findLocked(pattern, search->entries))
         return error;
     first = search->entries.front();
@@ -68,7 +69,7 @@ bool FileSystem::sharingConflict(const std::u16string& key, std::uint32_t access
 
 std::uint32_t FileSystem::createFile(std::u16string_view text, std::uint32_t access,
                                      std::uint32_t share, std::uint32_t disposition,
-                                     std::uint32_t& handle, bool& existed) {
+                                     std::uint32_t& handle, bool& existed, std::uint32_t owner) {
     handle = 0;
     existed = false;
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
@@ -132,7 +133,9 @@ std::uint32_t FileSystem::createFile(std::u16string_view text, std::uint32_t acc
     if (create || truncate)
         m_attributes.erase(key);
     handle = newHandle();
-    m_files[handle] = std::make_shared<OpenFile>(std::move(key), access, share, fd);
+    auto file = std::make_shared<OpenFile>(std::move(key), access, share, fd);
+    file->owner = owner;
+    m_files[handle] = std::move(file);
     existed = exists;
     return 0;
 }
@@ -254,6 +257,27 @@ bool FileSystem::closeHandle(std::uint32_t handle) {
     file = std::move(it->second);
     m_files.erase(it);
     return true;
+}
+
+void FileSystem::processEnded(std::uint32_t pid) {
+    if (pid == 0)
+        return;
+    std::vector<std::shared_ptr<OpenFile>> files; // closed outside the lock
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_files.begin(); it != m_files.end();) {
+        if (it->second->owner == pid) {
+            files.push_back(std::move(it->second));
+            it = m_files.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(m_searches, [pid](const auto& entry) { return entry.second->owner == pid; });
+}
+
+std::size_t FileSystem::openHandles() const {
+    std::lock_guard lock(m_mutex);
+    return m_files.size() + m_searches.size();
 }
 
 } // namespace device

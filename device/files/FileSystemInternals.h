@@ -52,11 +52,13 @@ struct FileSystem::OpenFile {
     const int fd;
     std::mutex mutex;           // serialises I/O through this handle
     std::uint64_t position = 0; // guarded by mutex
+    std::uint32_t owner = 0;    // the process that opened it (0: the host)
 };
 
 struct FileSystem::Search {
     std::vector<Entry> entries; // taken when the search began
     std::size_t next = 1;
+    std::uint32_t owner = 0; // the process that began it (0: the host)
 };
 
 } // namespace device

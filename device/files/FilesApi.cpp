@@ -8,6 +8,7 @@
 #include "device/core/Text.h"
 #include "device/files/DevicePath.h"
 #include "device/files/FileSystem.h"
+#include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -123,7 +124,8 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
         if (!lpFileName || !lpFindFileData)
             return ERROR_INVALID_PARAMETER;
         FileSystem::Entry first;
-        if (DWORD e = fs.findFirst(pathOf(lpFileName), first, handle))
+        if (DWORD e =
+                fs.findFirst(pathOf(lpFileName), first, handle, device::Kernel::currentProcessId()))
             return e;
         fill(first, *lpFindFileData);
         return 0;
@@ -155,7 +157,8 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
         if (!lpFileName)
             return ERROR_INVALID_PARAMETER;
         return fs.createFile(pathOf(lpFileName), dwDesiredAccess, dwShareMode,
-                             dwCreationDisposition, handle, existed);
+                             dwCreationDisposition, handle, existed,
+                             device::Kernel::currentProcessId());
     });
     if (error)
         return INVALID_HANDLE_VALUE;

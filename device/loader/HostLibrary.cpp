@@ -86,6 +86,30 @@ HostLibrary::~HostLibrary() {
     ::dlclose(m_handle);
 }
 
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> HostLibrary::segments() const {
+    struct Search {
+        const link_map* map;
+        std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+    } search{m_map, {}};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* search = static_cast<Search*>(data);
+            if (info->dlpi_addr != search->map->l_addr || !info->dlpi_name ||
+                std::strcmp(info->dlpi_name, search->map->l_name) != 0)
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const auto& header = info->dlpi_phdr[i];
+                if (header.p_type != PT_LOAD)
+                    continue;
+                std::uintptr_t begin = info->dlpi_addr + header.p_vaddr;
+                search->ranges.emplace_back(begin, begin + header.p_memsz);
+            }
+            return 1;
+        },
+        &search);
+    return search.ranges;
+}
+
 void* HostLibrary::symbol(const std::string& name) const {
     void* address = ::dlsym(m_handle, name.c_str());
     if (!address)

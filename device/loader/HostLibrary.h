@@ -9,6 +9,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct link_map;
 
@@ -29,6 +31,9 @@ public:
     // A symbol that this object itself defines and exports, or null; symbols of the objects
     // it depends on (the device runtime, the C library) are not its exports.
     void* symbol(const std::string& name) const;
+
+    // The host address ranges [begin, end) of the object's loaded segments.
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> segments() const;
 
 private:
     HostLibrary(void* handle, link_map* map) : m_handle(handle), m_map(map) {}

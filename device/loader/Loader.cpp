@@ -590,7 +590,17 @@ void Loader::dispose(std::shared_ptr<Module> module) {
         std::lock_guard tables(m_mutex);
         host = std::move(module->host);
     }
+    // The code addresses of the object go before the object does (and once more after its
+    // static destructors ran, which may have asked for new ones): no call through one of them
+    // can enter the unloaded code.
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> segments;
+    if (host)
+        segments = host->segments();
+    for (const auto& [begin, end] : segments)
+        m_device.memory().unregisterCode(begin, end);
     host.reset();
+    for (const auto& [begin, end] : segments)
+        m_device.memory().unregisterCode(begin, end);
     if (module->kind != Module::Kind::Builtin)
         m_device.files().releaseInUse(module->path);
 }

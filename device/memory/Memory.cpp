@@ -252,6 +252,21 @@ bool Memory::bindCode(DevAddr address, CodeFn fn) {
     return inserted || it->second == fn;
 }
 
+void Memory::unregisterCode(std::uintptr_t begin, std::uintptr_t end) {
+    auto inside = [&](CodeFn fn) {
+        auto at = reinterpret_cast<std::uintptr_t>(fn);
+        return at >= begin && at < end;
+    };
+    std::unique_lock lock(m_lock);
+    std::erase_if(m_code, [&](const auto& entry) { return inside(entry.second); });
+    std::erase_if(m_codeAddresses, [&](const auto& entry) { return inside(entry.first); });
+}
+
+std::size_t Memory::codeAddresses() const {
+    std::shared_lock lock(m_lock);
+    return m_code.size();
+}
+
 Memory::CodeFn Memory::codeAt(DevAddr address) const {
     std::shared_lock lock(m_lock);
     auto it = m_code.find(address);

@@ -78,6 +78,12 @@ public:
     bool bindCode(DevAddr address, CodeFn fn);
     // The function at a code address, or null.
     CodeFn codeAt(DevAddr address) const;
+    // Forgets every code address of a host function in [begin, end): the code of a module
+    // being unloaded. A call through one of them then finds no code, as a jump to freed code
+    // on the device would; the addresses are never handed out again.
+    void unregisterCode(std::uintptr_t begin, std::uintptr_t end);
+    // Number of code addresses bound to a function.
+    std::size_t codeAddresses() const;
 
     // Soft reset and power-off: drops every region except the code region.
     void reset();

@@ -12,7 +12,7 @@ long KeyHandleTable::slotOf(HKEY handle) const {
     return long(number - 1);
 }
 
-HKEY KeyHandleTable::add(std::shared_ptr<RegKey> key) {
+HKEY KeyHandleTable::add(std::shared_ptr<RegKey> key, std::uint32_t owner) {
     std::unique_lock lock(m_mutex);
     std::uint32_t index;
     if (!m_free.empty()) {
@@ -27,6 +27,7 @@ HKEY KeyHandleTable::add(std::shared_ptr<RegKey> key) {
     }
     Slot& slot = m_slots[index];
     slot.key = std::move(key);
+    slot.owner = owner;
     ++m_open;
     return HKEY((slot.generation << kSlotBits) | (index + 1));
 }
@@ -37,20 +38,39 @@ std::shared_ptr<RegKey> KeyHandleTable::find(HKEY handle) const {
     return index < 0 ? nullptr : m_slots[std::size_t(index)].key;
 }
 
+void KeyHandleTable::freeSlotLocked(std::uint32_t index,
+                                    std::vector<std::shared_ptr<RegKey>>& out) {
+    Slot& slot = m_slots[index];
+    out.push_back(std::move(slot.key));
+    slot.key.reset();
+    slot.owner = 0;
+    slot.generation = (slot.generation + 1) % kGenerations;
+    m_free.push_back(index);
+    --m_open;
+}
+
 bool KeyHandleTable::remove(HKEY handle) {
-    std::shared_ptr<RegKey> key; // released outside the lock: it may free a deleted subtree
+    // Released outside the lock: a key may free a deleted subtree.
+    std::vector<std::shared_ptr<RegKey>> keys;
     std::unique_lock lock(m_mutex);
     long index = slotOf(handle);
     if (index < 0)
         return false;
-    Slot& slot = m_slots[std::size_t(index)];
-    key = std::move(slot.key);
-    slot.key.reset();
-    slot.generation = (slot.generation + 1) % kGenerations;
-    m_free.push_back(std::uint32_t(index));
-    --m_open;
+    freeSlotLocked(std::uint32_t(index), keys);
     lock.unlock();
     return true;
+}
+
+void KeyHandleTable::removeOwnedBy(std::uint32_t owner) {
+    if (owner == 0)
+        return;
+    std::vector<std::shared_ptr<RegKey>> keys;
+    std::unique_lock lock(m_mutex);
+    for (std::uint32_t index = 0; index < m_slots.size(); ++index) {
+        if (m_slots[index].key && m_slots[index].owner == owner)
+            freeSlotLocked(index, keys);
+    }
+    lock.unlock();
 }
 
 std::size_t KeyHandleTable::size() const {

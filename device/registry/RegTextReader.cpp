@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "device/core/CodePage.h"
+#include "device/core/Excerpt.h"
 #include "device/core/Text.h"
 #include "device/registry/KeyPath.h"
 
@@ -56,15 +58,42 @@ bool parseHexNumber(std::string_view text, DWORD& out) {
     return true;
 }
 
-// The text as UTF-8; UTF-16 text (with its byte-order mark) is converted. An error names the
-// line of a unit that has no UTF-8 form.
-std::variant<std::string, RegImportError> decode(std::string_view bytes) {
+// 1-based line of a byte offset.
+int lineAt(std::string_view bytes, std::size_t offset) {
+    int line = 1;
+    for (std::size_t i = 0; i < offset && i < bytes.size(); ++i)
+        line += bytes[i] == '\n';
+    return line;
+}
+
+bool validUtf8(std::string_view bytes) {
+    std::u16string ignored;
+    return tryToUtf16(bytes, ignored);
+}
+
+// The text as UTF-8. A byte-order mark decides (UTF-8, UTF-16 either way round); without one
+// the text is in codePage, or, with none given, UTF-8 when it is valid UTF-8 and else the ANSI
+// code page the device's tools write (what is not UTF-8 is refused later, naming its line).
+// An error names the line of a unit that has no UTF-8 form.
+std::variant<std::string, RegImportError> decode(std::string_view bytes, unsigned codePage) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         return std::string(bytes.substr(3));
     bool little = bytes.substr(0, 2) == "\xFF\xFE";
     bool big = bytes.substr(0, 2) == "\xFE\xFF";
-    if (!little && !big)
-        return std::string(bytes);
+    if (!little && !big) {
+        if (codePage == 65001 || (codePage == 0 && validUtf8(bytes)))
+            return std::string(bytes);
+        const unsigned page = codePage ? codePage : kDefaultAnsiCodePage;
+        std::size_t bad = 0;
+        auto text = decodeCodePage(bytes, page, bad);
+        if (!text) {
+            if (!knownCodePage(page))
+                return RegImportError{1, "code page " + std::to_string(page) + " is not known"};
+            return RegImportError{lineAt(bytes, bad),
+                                  "a byte with no character in code page " + std::to_string(page)};
+        }
+        return toUtf8(*text);
+    }
     bytes.remove_prefix(2);
     std::u16string text(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -89,6 +118,28 @@ std::variant<std::string, RegImportError> decode(std::string_view bytes) {
     return toUtf8(text);
 }
 
+// The text between a string's quotes: "\\" is a backslash, "\"" a quote, and a backslash
+// before anything else (or at the end) is itself, as the platform's registry editor reads it.
+std::string unescape(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"'))
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// The bytes of a name written as "@hex:" bytes: UTF-16LE units, an even number of them.
+bool hexName(const std::vector<std::uint8_t>& bytes, std::u16string& out) {
+    if (bytes.empty() || bytes.size() % 2 != 0)
+        return false;
+    out.resize(bytes.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return out.find(u'\0') == std::u16string::npos;
+}
+
 class LineParser {
 public:
     LineParser(std::string_view text, int line) : m_text(text), m_line(line) {}
@@ -98,7 +149,9 @@ public:
 
 private:
     RegImportError error(std::string message) const { return {m_line, std::move(message)}; }
-    std::optional<RegImportError> quoted(std::u16string& out);
+    std::optional<RegImportError> quotedName(std::u16string& out);
+    std::optional<RegImportError> quotedData(std::u16string& out);
+    std::optional<RegImportError> hexNameToken(std::u16string& out);
     std::optional<RegImportError> utf16(std::string_view text, std::u16string& out) const;
     std::optional<RegImportError> hexBytes(std::string_view text,
                                            std::vector<std::uint8_t>& out) const;
@@ -126,11 +179,19 @@ std::optional<RegImportError> LineParser::keyLine(std::vector<RegTextKey>& keys)
     if (remove)
         inner.remove_prefix(1);
     std::u16string path;
-    if (auto e = utf16(inner, path))
+    if (inner.substr(0, 5) == "@hex:") {
+        // A path that no line can hold (RegTextWriter::key).
+        std::vector<std::uint8_t> bytes;
+        if (auto e = hexBytes(inner.substr(5), bytes))
+            return e;
+        if (!hexName(bytes, path))
+            return error("@hex: must give a path as UTF-16 units without a NUL");
+    } else if (auto e = utf16(inner, path)) {
         return e;
+    }
     auto parsed = parseKeyPath(path);
     if (!parsed || path.find(u'\0') != std::u16string::npos)
-        return error("not a key path: " + std::string(inner));
+        return error("not a key path: " + excerpt(inner));
     if (remove && parsed->subPath.empty())
         return error("a root key cannot be deleted");
     std::vector<std::u16string_view> names;
@@ -141,23 +202,53 @@ std::optional<RegImportError> LineParser::keyLine(std::vector<RegTextKey>& keys)
     return std::nullopt;
 }
 
-std::optional<RegImportError> LineParser::quoted(std::u16string& out) {
-    std::string text;
-    ++m_pos; // the opening quote
-    for (;;) {
-        if (m_pos >= m_text.size())
-            return error("a string without its closing '\"'");
-        char c = m_text[m_pos++];
-        if (c == '"')
-            break;
-        if (c == '\\') {
-            if (m_pos >= m_text.size() || (m_text[m_pos] != '\\' && m_text[m_pos] != '"'))
-                return error("a backslash in a string must be followed by '\\' or '\"'");
-            c = m_text[m_pos++];
+// A value name ends at the first quote, not escaped, that blanks and '=' follow; other quotes
+// are part of it, as files written by hand or by older tools have them.
+std::optional<RegImportError> LineParser::quotedName(std::u16string& out) {
+    const std::size_t start = ++m_pos; // after the opening quote
+    for (std::size_t i = start; i < m_text.size(); ++i) {
+        if (m_text[i] == '\\' && i + 1 < m_text.size() &&
+            (m_text[i + 1] == '\\' || m_text[i + 1] == '"')) {
+            ++i;
+            continue;
         }
-        text += c;
+        if (m_text[i] != '"')
+            continue;
+        std::size_t next = i + 1;
+        while (next < m_text.size() && (m_text[next] == ' ' || m_text[next] == '\t'))
+            ++next;
+        if (next < m_text.size() && m_text[next] == '=') {
+            m_pos = i + 1;
+            return utf16(unescape(m_text.substr(start, i - start)), out);
+        }
     }
-    return utf16(text, out);
+    return error("a value name without its closing '\"' before '='");
+}
+
+// A string's data ends at the last quote on the line; quotes before it, escaped or not, are
+// part of it (@="\Windows\x.exe "%1"" is a command line with a quoted argument).
+std::optional<RegImportError> LineParser::quotedData(std::u16string& out) {
+    const std::size_t start = ++m_pos;
+    const std::size_t last = m_text.rfind('"');
+    if (last == std::string_view::npos || last < start)
+        return error("a string without its closing '\"'");
+    m_pos = last + 1;
+    return utf16(unescape(m_text.substr(start, last - start)), out);
+}
+
+// "@hex:" then the name's UTF-16LE units as hex bytes, up to '=': a name that no line can
+// hold (RegTextWriter::value).
+std::optional<RegImportError> LineParser::hexNameToken(std::u16string& out) {
+    const std::size_t equals = m_text.find('=', m_pos);
+    if (equals == std::string_view::npos)
+        return error("'=' expected after the value name");
+    std::vector<std::uint8_t> bytes;
+    if (auto e = hexBytes(m_text.substr(m_pos + 5, equals - m_pos - 5), bytes))
+        return e;
+    if (!hexName(bytes, out))
+        return error("@hex: must give a name as UTF-16 units without a NUL");
+    m_pos = equals;
+    return std::nullopt;
 }
 
 std::optional<RegImportError> LineParser::hexBytes(std::string_view text,
@@ -170,7 +261,7 @@ std::optional<RegImportError> LineParser::hexBytes(std::string_view text,
         std::string_view item = trim(text.substr(0, comma));
         DWORD byte;
         if (item.size() > 2 || !parseHexNumber(item, byte))
-            return error("not a hex byte: '" + std::string(item) + "'");
+            return error("not a hex byte: " + excerpt(item));
         out.push_back(std::uint8_t(byte));
         if (comma == std::string_view::npos)
             return std::nullopt;
@@ -181,13 +272,15 @@ std::optional<RegImportError> LineParser::hexBytes(std::string_view text,
 std::optional<RegImportError> LineParser::valueLine(RegTextKey& key) {
     RegTextValue value;
     value.line = m_line;
-    if (m_text.front() == '@') {
+    if (m_text.substr(0, 5) == "@hex:") {
+        if (auto e = hexNameToken(value.name))
+            return e;
+    } else if (m_text.front() == '@') {
         ++m_pos;
     } else {
-        if (auto e = quoted(value.name))
+        // "" names the default value too.
+        if (auto e = quotedName(value.name))
             return e;
-        if (value.name.empty())
-            return error("an empty value name; the default value is written @");
         if (value.name.size() > kMaxRegNameLength)
             return error("a value name longer than 255 characters");
         if (value.name.find(u'\0') != std::u16string::npos)
@@ -203,7 +296,7 @@ std::optional<RegImportError> LineParser::valueLine(RegTextKey& key) {
         value.remove = true;
     } else if (!data.empty() && data.front() == '"') {
         std::u16string text;
-        if (auto e = quoted(text))
+        if (auto e = quotedData(text))
             return e;
         if (m_pos != m_text.size())
             return error("text after the closing '\"' of a string");
@@ -232,7 +325,7 @@ std::optional<RegImportError> LineParser::valueLine(RegTextKey& key) {
         if (auto e = hexBytes(data.substr(1), value.data))
             return e;
     } else {
-        return error("unknown value data: " + std::string(data));
+        return error("unknown value data: " + excerpt(data));
     }
     key.values.push_back(std::move(value));
     return std::nullopt;
@@ -240,8 +333,9 @@ std::optional<RegImportError> LineParser::valueLine(RegTextKey& key) {
 
 } // namespace
 
-std::variant<std::vector<RegTextKey>, RegImportError> RegTextReader::read(std::string_view bytes) {
-    auto decoded = decode(bytes);
+std::variant<std::vector<RegTextKey>, RegImportError> RegTextReader::read(std::string_view bytes,
+                                                                          unsigned codePage) {
+    auto decoded = decode(bytes, codePage);
     if (auto* e = std::get_if<RegImportError>(&decoded))
         return *e;
     std::string_view text = std::get<std::string>(decoded);
@@ -254,8 +348,11 @@ std::variant<std::vector<RegTextKey>, RegImportError> RegTextReader::read(std::s
             break;
         text.remove_prefix(end + 1);
     }
-    if (trim(lines[0]) != "REGEDIT4")
-        return RegImportError{1, "the first line must be REGEDIT4"};
+    // The device's own tools write REGEDIT4; the desktop's editor its version 5 header.
+    const std::string_view header = trim(lines[0]);
+    if (header != "REGEDIT4" && header != "Windows Registry Editor Version 5.00")
+        return RegImportError{
+            1, "the first line must be REGEDIT4 or Windows Registry Editor Version 5.00"};
 
     std::vector<RegTextKey> keys;
     for (std::size_t i = 1; i < lines.size();) {
@@ -280,7 +377,7 @@ std::variant<std::vector<RegTextKey>, RegImportError> RegTextReader::read(std::s
                 return RegImportError{lineNumber, "a value line outside of a key"};
             e = parser.valueLine(keys.back());
         } else {
-            return RegImportError{lineNumber, "unexpected text: " + logical};
+            return RegImportError{lineNumber, "unexpected text: " + excerpt(logical)};
         }
         if (e)
             return *e;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Reads REGEDIT4 text into a list of changes, without touching the registry: the registry
+// Reads .reg text into a list of changes, without touching the registry: the registry
 // applies them afterwards in one transaction, so that a file with an error changes nothing.
 
 #include <cstdint>
@@ -33,8 +33,11 @@ struct RegTextKey {
 
 class RegTextReader {
 public:
-    // UTF-8 text (a UTF-8 byte-order mark is skipped), or UTF-16 with its byte-order mark.
-    static std::variant<std::vector<RegTextKey>, RegImportError> read(std::string_view bytes);
+    // REGEDIT4 or "Windows Registry Editor Version 5.00" text: UTF-8 or UTF-16 after a
+    // byte-order mark; without one, bytes in codePage, or with codePage 0 UTF-8 when they are
+    // valid UTF-8 and Windows-1252 when not.
+    static std::variant<std::vector<RegTextKey>, RegImportError> read(std::string_view bytes,
+                                                                      unsigned codePage = 0);
 };
 
 } // namespace device

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <optional>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "platform/registry.h"
 
@@ -60,18 +59,30 @@ char hexDigit(unsigned v) {
     return "0123456789abcdef"[v & 15];
 }
 
+std::vector<std::uint8_t> utf16Bytes(std::u16string_view text) {
+    std::vector<std::uint8_t> bytes;
+    for (char16_t c : text) {
+        bytes.push_back(std::uint8_t(c));
+        bytes.push_back(std::uint8_t(c >> 8));
+    }
+    return bytes;
+}
+
 } // namespace
 
 RegTextWriter::RegTextWriter() : m_text("REGEDIT4\n") {}
 
+// A name that no line can hold (a line break, an unpaired surrogate: any program can make
+// one) is written as "@hex:" and its UTF-16LE units, which RegTextReader reads back exactly.
 void RegTextWriter::key(std::u16string_view path) {
-    auto text = lineText(path);
-    if (!text)
-        throw DeviceError("key " + toUtf8(path) +
-                          " cannot be written as .reg text: its name holds a line break or an "
-                          "unpaired surrogate");
     m_text += "\n[";
-    m_text += *text;
+    if (auto text = lineText(path)) {
+        m_text += *text;
+    } else {
+        std::string line = "@hex:";
+        appendHex(line, utf16Bytes(path));
+        m_text += line;
+    }
     m_text += "]\n";
 }
 
@@ -80,13 +91,12 @@ void RegTextWriter::value(std::u16string_view name, DWORD type,
     std::string line;
     if (name.empty()) {
         line = "@=";
-    } else {
-        auto text = lineText(name);
-        if (!text)
-            throw DeviceError("value " + toUtf8(name) +
-                              " cannot be written as .reg text: its name holds a line break or "
-                              "an unpaired surrogate");
+    } else if (auto text = lineText(name)) {
         line = quote(*text) + "=";
+    } else {
+        line = "@hex:";
+        appendHex(line, utf16Bytes(name));
+        line += "=";
     }
     if (type == REG_SZ) {
         if (auto text = stringText(data)) {
@@ -115,6 +125,11 @@ void RegTextWriter::value(std::u16string_view name, DWORD type,
 }
 
 void RegTextWriter::hexBytes(std::string line, const std::vector<std::uint8_t>& data) {
+    appendHex(line, data);
+    m_text += line + "\n";
+}
+
+void RegTextWriter::appendHex(std::string& line, const std::vector<std::uint8_t>& data) {
     for (std::size_t i = 0; i < data.size(); ++i) {
         std::size_t width = i + 1 < data.size() ? 3 : 2;
         // Wrap with a backslash; the next line goes on after two blanks.
@@ -127,7 +142,6 @@ void RegTextWriter::hexBytes(std::string line, const std::vector<std::uint8_t>& 
         if (i + 1 < data.size())
             line += ',';
     }
-    m_text += line + "\n";
 }
 
 } // namespace device

@@ -17,8 +17,8 @@ class RegTextWriter {
 public:
     RegTextWriter();
 
-    // Begins the block of a key; path is the full path with the long root name. Throws
-    // DeviceError for a name that the format cannot carry (a line break, a lone surrogate).
+    // Begins the block of a key; path is the full path with the long root name. Every name
+    // the registry can hold is written, one that no line can carry in a form of its own.
     void key(std::u16string_view path);
     void value(std::u16string_view name, DWORD type, const std::vector<std::uint8_t>& data);
 
@@ -26,6 +26,8 @@ public:
 
 private:
     void hexBytes(std::string line, const std::vector<std::uint8_t>& data);
+    // Appends the bytes to line, wrapping it into m_text when it gets too long.
+    void appendHex(std::string& line, const std::vector<std::uint8_t>& data);
 
     std::string m_text;
 };

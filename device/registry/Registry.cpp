@@ -350,8 +350,8 @@ bool Registry::removeValue(RegKey& key, std::u16string_view name, Journal& journ
     return true;
 }
 
-std::optional<RegImportError> Registry::importText(std::string_view bytes) {
-    auto parsed = RegTextReader::read(bytes);
+std::optional<RegImportError> Registry::importText(std::string_view bytes, unsigned codePage) {
+    auto parsed = RegTextReader::read(bytes, codePage);
     if (auto* error = std::get_if<RegImportError>(&parsed))
         return *error;
     const auto& keys = std::get<std::vector<RegTextKey>>(parsed);

@@ -50,18 +50,21 @@ public:
                                           const std::filesystem::path& defaultReg);
     ~Registry();
 
-    // Merges REGEDIT4 text (UTF-8, or UTF-16 with a byte-order mark), all or nothing.
-    std::optional<RegImportError> importText(std::string_view bytes);
+    // Merges .reg text, all or nothing; codePage as RegTextReader::read takes it.
+    std::optional<RegImportError> importText(std::string_view bytes, unsigned codePage = 0);
     // The REGEDIT4 text of the subtree at keyPath (a root name, long or short, then the path),
-    // or of the whole registry for an empty path; nullopt when the key does not exist. Throws
-    // DeviceError for a name that .reg text cannot carry (a line break, a lone surrogate).
+    // or of the whole registry for an empty path; nullopt when the key does not exist. Every
+    // name and value the registry holds is written, in a form importText reads back exactly.
     std::optional<std::string> exportText(std::u16string_view keyPath);
 
     // The registry calls, with Win32 semantics and error codes. Paths and names are already
     // read from the caller's memory; output buffers are the caller's.
-    LONG openKey(HKEY key, std::u16string_view subKey, HKEY& result);
+    // A handle made by openKey or createKey belongs to process owner (0: the host), which
+    // gives back whatever it left open when it ends (processEnded).
+    LONG openKey(HKEY key, std::u16string_view subKey, HKEY& result, std::uint32_t owner = 0);
     LONG createKey(HKEY key, std::u16string_view subKey, std::u16string_view className,
-                   HKEY& result, DWORD& disposition);
+                   HKEY& result, DWORD& disposition, std::uint32_t owner = 0);
+    void processEnded(std::uint32_t pid);
     LONG closeKey(HKEY key);
     LONG flushKey(HKEY key);
     LONG deleteKey(HKEY key, std::u16string_view subKey);

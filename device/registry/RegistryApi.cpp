@@ -6,6 +6,7 @@
 
 #include "device/core/Device.h"
 #include "device/core/Text.h"
+#include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
 #include "device/registry/Registry.h"
 #include "platform/registry.h"
@@ -39,7 +40,8 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) 
         return ERROR_INVALID_PARAMETER;
     *phkResult = HKEY();
     return withRegistry([&](device::Registry& registry) {
-        return registry.openKey(hKey, device::view(lpSubKey), *phkResult);
+        return registry.openKey(hKey, device::view(lpSubKey), *phkResult,
+                                device::Kernel::currentProcessId());
     });
 }
 
@@ -50,8 +52,9 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR lpClass, DWORD, 
     *phkResult = HKEY();
     return withRegistry([&](device::Registry& registry) {
         DWORD disposition = 0;
-        LONG result = registry.createKey(hKey, device::view(lpSubKey), device::view(lpClass),
-                                         *phkResult, disposition);
+        LONG result =
+            registry.createKey(hKey, device::view(lpSubKey), device::view(lpClass), *phkResult,
+                               disposition, device::Kernel::currentProcessId());
         if (result == ERROR_SUCCESS && lpdwDisposition)
             *lpdwDisposition = disposition;
         return result;

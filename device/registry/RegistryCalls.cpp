@@ -22,7 +22,7 @@ void copyName(WCHAR* out, std::u16string_view text) {
 
 } // namespace
 
-LONG Registry::openKey(HKEY hkey, std::u16string_view subKey, HKEY& result) {
+LONG Registry::openKey(HKEY hkey, std::u16string_view subKey, HKEY& result, std::uint32_t owner) {
     auto key = resolve(hkey);
     if (!key)
         return ERROR_INVALID_HANDLE;
@@ -39,12 +39,12 @@ LONG Registry::openKey(HKEY hkey, std::u16string_view subKey, HKEY& result) {
             return ERROR_FILE_NOT_FOUND;
         target = found->shared_from_this();
     }
-    result = m_handles->add(std::move(target));
+    result = m_handles->add(std::move(target), owner);
     return result ? ERROR_SUCCESS : ERROR_OUTOFMEMORY;
 }
 
 LONG Registry::createKey(HKEY hkey, std::u16string_view subKey, std::u16string_view className,
-                         HKEY& result, DWORD& disposition) {
+                         HKEY& result, DWORD& disposition, std::uint32_t owner) {
     auto key = resolve(hkey);
     if (!key)
         return ERROR_INVALID_HANDLE;
@@ -70,7 +70,7 @@ LONG Registry::createKey(HKEY hkey, std::u16string_view subKey, std::u16string_v
         }
         target = found->shared_from_this();
     }
-    result = m_handles->add(std::move(target));
+    result = m_handles->add(std::move(target), owner);
     if (!result)
         return ERROR_OUTOFMEMORY;
     disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -81,6 +81,10 @@ LONG Registry::closeKey(HKEY hkey) {
     if (rootIndex(hkey) >= 0)
         return ERROR_SUCCESS;
     return m_handles->remove(hkey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+void Registry::processEnded(std::uint32_t pid) {
+    m_handles->removeOwnedBy(pid);
 }
 
 LONG Registry::flushKey(HKEY hkey) {

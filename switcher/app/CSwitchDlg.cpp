@@ -35,6 +35,8 @@ BOOL CSwitchDlg::OnInitDialog() {
     SetIcon(m_hIcon, FALSE);
     CenterWindow();
 
+    // A switch cut short says the mode it was going to before its swap is done.
+    CompleteInterruptedSwitch();
     if (IsSeMode()) {
         m_strModeText = u"You are now in DAdev mode.";
         m_btnSettings.EnableWindow(TRUE);

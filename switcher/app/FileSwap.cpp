@@ -31,9 +31,16 @@ bool Exists(const std::u16string& path) {
 
 } // namespace
 
-void SwapFiles(std::u16string_view list, LPCWSTR left, LPCWSTR entered) {
+void SwapFiles(std::u16string_view list, LPCWSTR left, LPCWSTR entered, FileSwapPosition from,
+               const FileSwapProgress& progress) {
+    auto reached = [&](DWORD entry, DWORD stepsDone) {
+        if (progress)
+            progress({entry, stepsDone});
+    };
+    const auto entries = SplitListText(list);
     std::vector<std::u16string> done;
-    for (const auto& file : SplitListText(list)) {
+    for (DWORD index = 0; index < entries.size(); ++index) {
+        const std::u16string& file = entries[index];
         // The shell expands wildcards: \Data\* would delete the backups of every file
         // in the folder. A name with one names no single file, so it has no backup here.
         if (file.empty() || file.find_first_of(u"*?") != std::u16string::npos)
@@ -44,16 +51,32 @@ void SwapFiles(std::u16string_view list, LPCWSTR left, LPCWSTR entered) {
         if (std::any_of(done.begin(), done.end(), same))
             continue;
         done.push_back(file);
+        if (index < from.entry)
+            continue;
+        const DWORD stepsDone = index == from.entry ? from.stepsDone : 0;
         const std::u16string leftBackup = file + left;
         const std::u16string enteredBackup = file + entered;
 
-        FileOperation(FO_DELETE, leftBackup);
-        FileOperation(FO_RENAME, file, leftBackup);
-        // A file still in place could not be given its backup name (the old backup could not
-        // be deleted, or the file is in use): copying over it would lose its only copy.
-        if (Exists(file))
+        if (stepsDone < 1) {
+            FileOperation(FO_DELETE, leftBackup);
+            reached(index, 1);
+        }
+        if (stepsDone < 2) {
+            FileOperation(FO_RENAME, file, leftBackup);
+            // A file still in place could not be given its backup name (the old backup could
+            // not be deleted, or the file is in use): copying over it would lose its only copy.
+            if (Exists(file)) {
+                reached(index + 1, 0);
+                continue;
+            }
+            reached(index, 2);
+        } else if (Exists(file)) {
+            // Its copy was made before the exchange was cut short.
+            reached(index + 1, 0);
             continue;
+        }
         if (FileOperation(FO_COPY, enteredBackup, file) != 0)
             FileOperation(FO_COPY, leftBackup, file);
+        reached(index + 1, 0);
     }
 }

@@ -7,6 +7,7 @@
 #include "switcher/app/ListText.h"
 #include "switcher/app/ProfileStore.h"
 #include "switcher/app/RegKeyHolder.h"
+#include "switcher/app/SwitchRecord.h"
 
 namespace {
 
@@ -59,18 +60,70 @@ std::u16string ReadList(LPCWSTR keyPath, LPCWSTR name) {
     return text;
 }
 
-void SwapPhase(Mode target) {
+// The steps of a switch as its record counts them. The system writes and the saving of the
+// branches are one step: they only read the live branches, so doing them again is harmless
+// until the restore begins. The restore merges the same backups again when repeated. The file
+// exchange records its own position.
+constexpr DWORD kStepSystemAndSave = 0;
+constexpr DWORD kStepRestore = 1;
+constexpr DWORD kStepFiles = 2; // + 3 * entry + steps of that entry done
+
+void SwapPhase(SwitchRecord record) {
+    const Mode target = record.target;
     const Mode left = OtherMode(target);
     const std::u16string branches = ReadList(kRegistryKey, kBranchesArray);
-    SwapBranches(branches, ModeWord(left), true);
-    SwapBranches(branches, ModeWord(target), false);
+    if (record.step <= kStepSystemAndSave) {
+        SwapBranches(branches, ModeWord(left), true);
+        record.step = kStepRestore;
+        WriteSwitchRecord(record);
+    }
+    if (record.step <= kStepRestore) {
+        SwapBranches(branches, ModeWord(target), false);
+        record.step = kStepFiles;
+        WriteSwitchRecord(record);
+    }
+    const DWORD filesDone = record.step - kStepFiles;
     const std::u16string files = ReadList(kFilesKey, kFilesArray);
-    SwapFiles(files, BackupExtension(left), BackupExtension(target));
+    SwapFiles(files, BackupExtension(left), BackupExtension(target),
+              FileSwapPosition{filesDone / 3, filesDone % 3}, [&](FileSwapPosition reached) {
+                  record.step = kStepFiles + 3 * reached.entry + reached.stepsDone;
+                  WriteSwitchRecord(record);
+              });
+}
+
+void WriteSystem(Mode target);
+
+// Runs a switch from the step its record holds and removes the record after its last write.
+// Past the first step the system writes are all done, and a restored branch may have written
+// over one of them since, as in a switch that runs through: they are not done again.
+void RunSwitch(const SwitchRecord& record) {
+    if (record.step <= kStepSystemAndSave)
+        WriteSystem(record.target);
+    if (record.swap)
+        SwapPhase(record);
+    ClearSwitchRecord();
 }
 
 } // namespace
 
 void ApplyMode(Mode target, bool swap) {
+    // Recorded before the first write: a switch cut short anywhere is completed by the next
+    // start (CompleteInterruptedSwitch), never mistaken for one that has happened.
+    const SwitchRecord record{target, swap, kStepSystemAndSave};
+    WriteSwitchRecord(record);
+    RunSwitch(record);
+}
+
+void CompleteInterruptedSwitch() {
+    if (auto record = ReadSwitchRecord())
+        RunSwitch(*record);
+}
+
+namespace {
+
+// The target mode's profile into the system registry, in the order of its writes; each write
+// takes the same value when done again.
+void WriteSystem(Mode target) {
     const ModeNumbers numbers = NumbersOf(target);
 
     RegKeyHolder fonts;
@@ -136,7 +189,6 @@ void ApplyMode(Mode target, bool swap) {
     // meanwhile.
     fonts.Close();
     misc.Close();
-
-    if (swap)
-        SwapPhase(target);
 }
+
+} // namespace

@@ -93,6 +93,18 @@ LONG RegKeyHolder::WriteValue(LPCWSTR name, DWORD type, const BYTE* data, DWORD 
     return RegSetValueExW(m_hKey, name, 0, type, data, size);
 }
 
+LONG RegKeyHolder::ReadValue(LPCWSTR name, DWORD& type, BYTE* data, DWORD& size) const {
+    if (!m_hKey)
+        return ERROR_INVALID_HANDLE;
+    return RegQueryValueExW(m_hKey, name, nullptr, &type, data, &size);
+}
+
+LONG RegKeyHolder::DeleteValue(LPCWSTR name) {
+    if (!m_hKey)
+        return ERROR_INVALID_HANDLE;
+    return RegDeleteValueW(m_hKey, name);
+}
+
 LONG RegKeyHolder::DeleteKey(HKEY root, LPCWSTR path) {
     return RegDeleteKeyW(root, path);
 }

@@ -46,6 +46,9 @@ public:
                    DWORD& dataSize) const;
     LONG QueryLimits(RegKeyLimits& limits) const;
     LONG WriteValue(LPCWSTR name, DWORD type, const BYTE* data, DWORD size);
+    // Any value's type and raw bytes; size as for ReadString.
+    LONG ReadValue(LPCWSTR name, DWORD& type, BYTE* data, DWORD& size) const;
+    LONG DeleteValue(LPCWSTR name);
 
     // Deletes the key at path under root with everything below it.
     static LONG DeleteKey(HKEY root, LPCWSTR path);

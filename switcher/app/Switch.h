@@ -11,3 +11,4 @@
 #include "switcher/app/ProfileStore.h"
 #include "switcher/app/RegKeyHolder.h"
 #include "switcher/app/RegTreeCopy.h"
+#include "switcher/app/SwitchRecord.h"

@@ -13,6 +13,7 @@
 #include "device/core/Text.h"
 #include "device/files/FileSystem.h"
 #include "platform/files.h"
+#include "tools/pocket/HostFile.h"
 
 namespace pocket {
 
@@ -98,13 +99,8 @@ int fsRemove(Session& session, const std::string& path) {
 
 int fsPut(Session& session, const std::string& hostFile, const std::string& path) {
     auto dev = devicePath(path);
-    std::ifstream in(hostFile, std::ios::binary);
-    if (!in)
-        throw CommandError(kExitUsage, "cannot read " + hostFile + ": " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw CommandError(kExitUsage, "cannot read " + hostFile);
+    const std::string content = readHostFile(hostFile, kMaxPutFileBytes, "a device file");
+    const std::vector<std::uint8_t> bytes(content.begin(), content.end());
     if (auto code = session.device().files().writeFile(dev, bytes))
         fail(path, code);
     return kExitOk;
@@ -114,29 +110,7 @@ int fsGet(Session& session, const std::string& path, const std::string& hostFile
     std::vector<std::uint8_t> bytes;
     if (auto code = session.device().files().readFile(devicePath(path), bytes))
         fail(path, code);
-    // Write beside the target and rename, so that a failure leaves the old host file alone.
-    std::string temp = hostFile + ".pocket-tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw CommandError(kExitUsage, "cannot write " + hostFile + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw CommandError(kExitUsage, "cannot write " + hostFile + ": " + std::strerror(err));
-        }
-        done += std::size_t(n);
-    }
-    if (::close(fd) != 0 || ::rename(temp.c_str(), hostFile.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        throw CommandError(kExitUsage, "cannot write " + hostFile + ": " + std::strerror(err));
-    }
+    writeHostFile(hostFile, bytes);
     return kExitOk;
 }
 

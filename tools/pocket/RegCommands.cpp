@@ -7,10 +7,12 @@
 #include <iterator>
 #include <vector>
 
+#include "device/core/CodePage.h"
 #include "device/core/Text.h"
 #include "device/registry/KeyPath.h"
 #include "device/registry/Registry.h"
 #include "platform/registry.h"
+#include "tools/pocket/HostFile.h"
 
 namespace pocket {
 
@@ -256,14 +258,15 @@ int regExport(Session& session, const std::optional<std::string>& key) {
     return kExitOk;
 }
 
-int regImport(Session& session, const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw CommandError(kExitUsage, "cannot read " + file + ": " + std::strerror(errno));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw CommandError(kExitUsage, "cannot read " + file);
-    if (auto error = session.device().registry().importText(bytes))
+void checkCodePage(unsigned codePage) {
+    if (codePage != 0 && !device::knownCodePage(codePage))
+        throw CommandError(kExitUsage, "--codepage " + std::to_string(codePage) +
+                                           ": not a code page this host can decode");
+}
+
+int regImport(Session& session, const std::string& file, unsigned codePage) {
+    const std::string bytes = readHostFile(file, kMaxRegFileBytes, "a .reg file");
+    if (auto error = session.device().registry().importText(bytes, codePage))
         throw CommandError(kExitFailed, file + ":" + std::to_string(error->line) + ": " +
                                             error->message + " (nothing imported)");
     return kExitOk;

@@ -20,6 +20,9 @@ int regSet(Session& session, const std::string& key, const std::string& value,
            const RegSetData& data);
 int regDelete(Session& session, const std::string& key, const std::optional<std::string>& value);
 int regExport(Session& session, const std::optional<std::string>& key);
-int regImport(Session& session, const std::string& file);
+// codePage: as Registry::importText takes it (0: UTF-8, else Windows-1252).
+int regImport(Session& session, const std::string& file, unsigned codePage = 0);
+// Refuses, as a usage error, a code page this host cannot decode.
+void checkCodePage(unsigned codePage);
 
 } // namespace pocket

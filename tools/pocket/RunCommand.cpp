@@ -2,14 +2,17 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "device/core/Excerpt.h"
 #include "device/core/Text.h"
 #include "device/kernel/Kernel.h"
 #include "platform/errors.h"
+#include "tools/pocket/HostFile.h"
 #include "tools/pocket/Script.h"
 #include "tools/pocket/ScriptRunner.h"
 
@@ -27,15 +30,13 @@ std::u16string programPath(const std::u16string& program) {
 }
 
 int run(const GlobalOptions& global, const RunOptions& options) {
-    if (options.timeoutSeconds < 0)
-        throw CommandError(kExitUsage, "--timeout must not be negative");
+    // NaN compares false with everything: test for it before the sign.
+    if (std::isnan(options.timeoutSeconds) || options.timeoutSeconds < 0)
+        throw CommandError(kExitUsage, "--timeout must be a number of seconds, 0 or more");
     std::vector<Step> steps;
     if (options.script) {
-        std::ifstream in(*options.script, std::ios::binary);
-        if (!in)
-            throw CommandError(kExitUsage,
-                               "cannot read " + *options.script + ": " + std::strerror(errno));
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text =
+            readHostFile(*options.script, kMaxScriptFileBytes, "an automation script");
         auto parsed = parseScript(text);
         if (parsed.error)
             throw CommandError(kExitUsage, *options.script + ":" +
@@ -46,7 +47,7 @@ int run(const GlobalOptions& global, const RunOptions& options) {
 
     std::u16string program;
     if (!device::tryToUtf16(options.program, program) || program.empty())
-        throw CommandError(kExitUsage, "not a program name: " + options.program);
+        throw CommandError(kExitUsage, "not a program name: " + device::excerpt(options.program));
     std::string joined;
     for (std::size_t i = 0; i < options.args.size(); ++i) {
         if (i)
@@ -73,8 +74,10 @@ int run(const GlobalOptions& global, const RunOptions& options) {
     }
 
     using Clock = ScriptRunner::Clock;
+    // A time-out too large for a deadline (infinity among them) is no limit, as 0 is.
+    constexpr double kNoLimitSeconds = 1e9; // some 31 years
     auto deadline =
-        options.timeoutSeconds == 0
+        options.timeoutSeconds == 0 || options.timeoutSeconds >= kNoLimitSeconds
             ? Clock::time_point::max()
             : Clock::now() + std::chrono::milliseconds(std::int64_t(options.timeoutSeconds * 1000));
     if (options.script) {

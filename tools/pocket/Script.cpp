@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "device/core/Excerpt.h"
 #include "device/core/Text.h"
 
 namespace pocket {
@@ -89,8 +90,9 @@ public:
         errno = 0;
         char* end = nullptr;
         long v = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end || errno || v < -32768 || v > 65535)
-            return fail("not a control ID: " + text);
+        // The number must take the whole word: a NUL inside it ends strtol's reading early.
+        if (text.empty() || end != text.c_str() + text.size() || errno || v < -32768 || v > 65535)
+            return fail("not a control ID: " + device::printable(text));
         out = int(v);
         return true;
     }
@@ -112,13 +114,13 @@ public:
         if (!word(state, "vga or qvga"))
             return false;
         if (state != "vga" && state != "qvga")
-            return fail("the LCD is in vga or qvga, not " + state);
+            return fail("the LCD is in vga or qvga, not " + device::printable(state));
         qvga = state == "qvga";
         return end();
     }
     bool end() {
         if (m_next < m_tokens.size())
-            return fail("unexpected \"" + m_tokens[m_next].text + "\"");
+            return fail("unexpected \"" + device::printable(m_tokens[m_next].text) + "\"");
         return true;
     }
     bool fail(const std::string& message) {
@@ -181,7 +183,9 @@ bool parseStep(LineParser& p, Step& step) {
                 return false;
             while (p.moreStrings()) {
                 std::u16string item;
-                p.string(item, "an entry");
+                // A string that does not convert is an error, not a string left where it was.
+                if (!p.string(item, "an entry"))
+                    return false;
                 step.items.push_back(std::move(item));
             }
             return p.end();
@@ -194,7 +198,7 @@ bool parseStep(LineParser& p, Step& step) {
             step.kind = StepKind::ExpectLcd;
             return p.lcdState(step.qvga);
         }
-        return p.fail("cannot expect \"" + what + "\"");
+        return p.fail("cannot expect \"" + device::printable(what) + "\"");
     }
     if (verb == "tap") {
         step.kind = StepKind::Tap;
@@ -206,7 +210,7 @@ bool parseStep(LineParser& p, Step& step) {
         if (!p.id(step.id) || !p.word(direction, "up or down"))
             return false;
         if (direction != "up" && direction != "down")
-            return p.fail("spin goes up or down, not " + direction);
+            return p.fail("spin goes up or down, not " + device::printable(direction));
         step.up = direction == "up";
         return p.end();
     }
@@ -226,7 +230,7 @@ bool parseStep(LineParser& p, Step& step) {
             known = known || name == k;
         std::u16string text = device::toUtf16(name);
         if (!known && text.size() != 1)
-            return p.fail("not a key: " + name);
+            return p.fail("not a key: " + device::printable(name));
         step.text = text;
         return p.end();
     }
@@ -278,12 +282,13 @@ bool parseStep(LineParser& p, Step& step) {
         errno = 0;
         char* end = nullptr;
         unsigned long v = std::strtoul(ms.c_str(), &end, 10);
-        if (ms.empty() || !std::isdigit((unsigned char)ms[0]) || *end || errno || v > 3600000)
-            return p.fail("not a number of milliseconds: " + ms);
+        if (ms.empty() || !std::isdigit((unsigned char)ms[0]) || end != ms.c_str() + ms.size() ||
+            errno || v > 3600000)
+            return p.fail("not a number of milliseconds: " + device::printable(ms));
         step.milliseconds = unsigned(v);
         return p.end();
     }
-    return p.fail("unknown step \"" + verb + "\"");
+    return p.fail("unknown step \"" + device::printable(verb) + "\"");
 }
 
 std::string trimmed(const std::string& line) {

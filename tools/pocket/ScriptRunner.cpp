@@ -9,6 +9,7 @@
 #include "device/controls/TabControl.h"
 #include "device/controls/UpDown.h"
 #include "device/core/Device.h"
+#include "device/core/Excerpt.h"
 #include "device/core/Text.h"
 #include "device/display/Display.h"
 #include "device/display/PanelPng.h"
@@ -26,8 +27,9 @@ namespace {
 constexpr auto kPoll = std::chrono::milliseconds(20);
 constexpr auto kSettle = std::chrono::milliseconds(2000);
 
+// A text of the device in a message: a short excerpt, its control characters escaped.
 std::string inQuotes(std::u16string_view text) {
-    return "\"" + device::toUtf8(text) + "\"";
+    return "\"" + device::printable(device::toUtf8(text)) + "\"";
 }
 
 std::string quotedList(const std::vector<std::u16string>& items) {
@@ -71,7 +73,8 @@ std::optional<std::string> ScriptRunner::run(const std::vector<Step>& steps) {
     for (const auto& step : steps) {
         std::string found = runStep(step);
         if (!found.empty())
-            return "line " + std::to_string(step.line) + ": " + step.source + ": found " + found;
+            return "line " + std::to_string(step.line) + ": " + device::printable(step.source) +
+                   ": found " + found;
     }
     return std::nullopt;
 }
@@ -106,8 +109,11 @@ HWND ScriptRunner::control(int id, std::string& why) {
 
 std::string ScriptRunner::runStep(const Step& step) {
     if (step.kind == StepKind::Sleep) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds));
-        return {};
+        // The time-out bounds the whole run, sleeps included.
+        const std::chrono::milliseconds wanted(step.milliseconds);
+        const auto left = remaining();
+        std::this_thread::sleep_for(std::min(wanted, left));
+        return wanted <= left ? std::string() : "the time-out expired during the sleep";
     }
     if (auto ended = programEnded(); !ended.empty())
         return ended;

@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "device/core/DeviceFolder.h"
 #include "device/display/PanelPng.h"
 #include "tools/pocket/FsCommands.h"
 #include "tools/pocket/RegCommands.h"
@@ -21,23 +22,12 @@ namespace {
 
 int initDevice(const GlobalOptions& global, bool force) {
     if (force) {
-        // Only a device folder is wiped: never a folder that merely happens to be named.
-        auto folder = deviceFolder(global);
-        std::error_code ec;
-        if (std::filesystem::exists(folder, ec)) {
-            bool isDevice = std::filesystem::exists(folder / "registry.db", ec) ||
-                            std::filesystem::exists(folder / "lock", ec) ||
-                            std::filesystem::is_empty(folder, ec);
-            if (!isDevice)
-                throw CommandError(kExitUsage,
-                                   folder.string() + " is not a device folder; not wiping it");
-            {
-                Session session(global); // fails at once when another pocket holds the device
-            }
-            std::filesystem::remove_all(folder, ec);
-            if (ec)
-                throw CommandError(kExitUsage,
-                                   "cannot wipe " + folder.string() + ": " + ec.message());
+        // Only a marked device folder is wiped, under its lock, which the boot below takes
+        // over: no other pocket boots the device half wiped, or between the wipe and the boot.
+        try {
+            device::DeviceFolder::wipe(deviceFolder(global));
+        } catch (const device::DeviceError& e) {
+            throw CommandError(kExitUsage, e.what());
         }
     }
     Session session(global);
@@ -66,7 +56,11 @@ int main(int argc, char** argv) {
     GlobalOptions global;
     app.add_option("--device", global.device,
                    "device folder (default: $POCKET_DEVICE, else "
-                   "$XDG_DATA_HOME/pocket/device)");
+                   "$XDG_DATA_HOME/pocket/device)")
+        // An empty name is a mistake, never the default folder.
+        ->check([](const std::string& folder) {
+            return folder.empty() ? std::string("an empty device folder name") : std::string();
+        });
     app.add_option("--rom", global.rom, "ROM image folder (default: rom beside pocket)");
 
     int status = kExitOk;
@@ -128,10 +122,15 @@ int main(int argc, char** argv) {
 
     auto* regImportCmd = reg->add_subcommand("import", "merge a .reg file, all or nothing");
     regImportCmd->add_option("FILE", file)->required();
+    unsigned codePage = 0;
+    regImportCmd->add_option("--codepage", codePage,
+                             "Windows code page of a file without a byte-order mark that is not "
+                             "UTF-8 (default 1252)");
     regImportCmd->callback([&] {
         action = [&] {
+            checkCodePage(codePage);
             Session s(global);
-            return regImport(s, file);
+            return regImport(s, file, codePage);
         };
     });
 
@@ -193,7 +192,10 @@ int main(int argc, char** argv) {
     auto* runCmd = app.add_subcommand("run", "boot, start PROGRAM, follow it to its end");
     RunOptions runOptions;
     runCmd->add_option("--script", runOptions.script, "automation script");
-    runCmd->add_option("--timeout", runOptions.timeoutSeconds, "seconds (default 60; 0: none)");
+    runCmd->add_option(
+        "--timeout", runOptions.timeoutSeconds,
+        "seconds for the whole run, script steps and sleeps included (default 60; 0 or "
+        "inf: none)");
     runCmd->add_flag("--reset-fails", runOptions.resetFails, "make the soft reset fail");
     runCmd->footer(kScriptSteps);
     // Everything from PROGRAM on belongs to the program, even what begins with "-".

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device/core/Device.h"
+#include "device/core/Text.h"
 #include "device/registry/Registry.h"
 #include "tests/device/registry/RegTestSupport.h"
 #include "tests/support/DeviceTest.h"
@@ -209,7 +210,6 @@ TEST_F(RegText, AFileWithAnErrorChangesNothingAndNamesItsLine) {
          5},
         {good + "\"lost\"=dword:1", 5}, // after a key deletion
         {"REGEDIT4\n\"v\"=dword:1\n", 2},
-        {good + "[HKLM\\A]\n\"bad \\escape\"=\"x\"", 6},
         {good + "[HKLM\\A]\n\"open=\"x\"", 6},
         {good + "[HKLM\\A]\n\"v\"=\"unterminated", 6},
         {good + "[HKLM\\A]\n\"v\"=\"x\" trailing", 6},
@@ -223,11 +223,16 @@ TEST_F(RegText, AFileWithAnErrorChangesNothingAndNamesItsLine) {
         {good + "[HKLM\\A]\n\"v\"=hex(123456789):00", 6},
         {good + "[HKLM\\A]\n\"v\"=text", 6},
         {good + "[HKLM\\A]\n\"v\"dword:1", 6},
-        {good + "[HKLM\\A]\n\"\"=dword:1", 6},
         {good + "[HKLM\\A]\n\"" + std::string(256, 'n') + "\"=dword:1", 6},
-        {good + "[HKLM\\A]\n\"v\"=\"\xC3\"", 6},
         {good + "[HKLM\\A]\n\"v\"=hex:01,\\\n  02,\\\n  zz", 6},
         {good + "[HKLM\\A]\n\"v\"=hex:01\njunk", 7},
+        {good + "[HKLM\\A]\n\"v\"=\"x\" trailing \\", 6},
+        {good + "[HKLM\\A]\n\"v=\"x\"", 6},
+        {good + "[HKLM\\A]\n@hex:61,00,62=dword:1", 6},
+        {good + "[HKLM\\A]\n@hex:00,00=dword:1", 6},
+        {good + "[@hex:48,00,4b]", 5},
+        // Windows-1252 has no character for 0x81.
+        {good + "[HKLM\\A]\n\"v\"=\"\x81\"", 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -253,11 +258,136 @@ TEST_F(RegText, AFileWithAnErrorChangesNothingAndNamesItsLine) {
     EXPECT_FALSE(OpenKey(reg(), HKEY_LOCAL_MACHINE, u"Before"));
 }
 
-TEST_F(RegText, NamesThatNoLineCanHoldAreRefusedOnExport) {
-    ASSERT_EQ(write(reg(), HKEY_LOCAL_MACHINE, u"Fine", u"two\nlines", REG_DWORD, dword(1)), 0);
-    EXPECT_THROW(reg().exportText(u"HKLM\\Fine"), device::DeviceError);
-    ASSERT_EQ(write(reg(), HKEY_LOCAL_MACHINE, u"Bad\xD800", u"v", REG_DWORD, dword(1)), 0);
-    EXPECT_THROW(reg().exportText(u"HKLM\\Bad\xD800"), device::DeviceError);
+// What an error quotes of the input is a short excerpt, escaped: no control character, NUL or
+// invalid byte reaches the message, however long or hostile the line.
+TEST_F(RegText, ErrorsQuoteAShortEscapedExcerpt) {
+    const std::string hostile =
+        "\x1b]2;title\x07\x1b[31m" + std::string("\0\xff", 2) + std::string(2u << 20, 'x');
+    for (const std::string& text :
+         {"REGEDIT4\n" + hostile, "REGEDIT4\n[HKLM\\A]\n\"v\"=" + hostile,
+          "REGEDIT4\n[HKLM\\A]\n\"v\"=hex:" + hostile, "REGEDIT4\n[" + hostile + "]"}) {
+        auto error = reg().importText(text);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_LT(error->message.size(), 200u);
+        std::u16string decoded;
+        EXPECT_TRUE(device::tryToUtf16(error->message, decoded)) << error->message;
+        for (char16_t c : decoded)
+            EXPECT_TRUE(c >= 0x20 && c != 0x7f && (c < 0x80 || c > 0x9f)) << error->message;
+        EXPECT_NE(error->message.find("\\x1b]2;title\\x07"), std::string::npos) << error->message;
+    }
+}
+
+TEST_F(RegText, NamesThatNoLineCanHoldExportAndImportBackExactly) {
+    const std::u16string longName = std::u16string(200, u'n') + u"\r\n" + std::u16string(53, u'm');
+    const struct {
+        std::u16string path;
+        std::u16string name;
+    } cases[] = {
+        {u"Odd", u"two\nlines"},           {u"Odd", u"carriage\rreturn"},
+        {u"Odd", u"lone \xDC00 low"},      {u"Odd", longName},
+        {u"Odd\\key\nwith a break", u"v"}, {u"Odd\\Bad\xD800", u"line\nbreak"},
+    };
+    for (const auto& c : cases)
+        ASSERT_EQ(write(reg(), HKEY_LOCAL_MACHINE, c.path, c.name, REG_DWORD, dword(7)), 0);
+    ASSERT_EQ(write(reg(), HKEY_LOCAL_MACHINE, u"Odd", u"plain", REG_SZ, sz(u"x")), 0);
+    const std::string text = all();
+    EXPECT_NE(text.find("\n\"plain\"=\"x\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\n@hex:74,00,77,00,6f,00,0a,00,6c,00"), std::string::npos) << text;
+
+    testing_support::TempDir other;
+    auto copy = device::Registry::open(other.path() / "registry.db", other.path() / "none.reg");
+    ASSERT_EQ(copy->importText(text), std::nullopt);
+    for (const auto& c : cases)
+        EXPECT_EQ(regtest::read(*copy, HKEY_LOCAL_MACHINE, c.path, c.name),
+                  (Value{REG_DWORD, dword(7)}));
+    EXPECT_EQ(*copy->exportText(u""), text);
+}
+
+std::string utf16le(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes += char(c & 0xFF);
+        bytes += char(c >> 8);
+    }
+    return bytes;
+}
+
+// Files as the device's own tools and the desktop's registry editor write them.
+TEST_F(RegText, RealRegistryFilesImportAsThePlatformsEditorReadsThem) {
+    const struct {
+        std::string text; // the lines after the header and a key [HKLM\Real]
+        unsigned codePage;
+        std::u16string name;
+        Value value;
+    } cases[] = {
+        {"\"Caf\xE9\"=\"\x80 5 \x93q\x94\"",
+         0,
+         u"Caf\u00e9",
+         {REG_SZ, sz(u"\u20ac 5 \u201cq\u201d")}},
+        {"\"\xCF\xF0\xE8\"=\"\xE2\"", 1251, u"\u041f\u0440\u0438", {REG_SZ, sz(u"\u0432")}},
+        {"\"utf8\"=\"\xC3\xA9\"", 65001, u"utf8", {REG_SZ, sz(u"\u00e9")}},
+        {"@=\"\\Windows\\x.exe \"%1\"\"", 0, u"", {REG_SZ, sz(u"\\Windows\\x.exe \"%1\"")}},
+        {"\"Cmd\"=\"\"\\Program Files\\a.exe\" -s\"",
+         0,
+         u"Cmd",
+         {REG_SZ, sz(u"\"\\Program Files\\a.exe\" -s")}},
+        {"\"Path\"=\"\\Windows\\Start Menu\\new\"",
+         0,
+         u"Path",
+         {REG_SZ, sz(u"\\Windows\\Start Menu\\new")}},
+        {"\"Dir\"=\"C:\\\"", 0, u"Dir", {REG_SZ, sz(u"C:\\")}},
+        {"\"Escaped\"=\"a\\\"b\\\\c\"", 0, u"Escaped", {REG_SZ, sz(u"a\"b\\c")}},
+        {"\"say \"hi\"\"=dword:1", 0, u"say \"hi\"", {REG_DWORD, dword(1)}},
+        {"\"\"=\"default\"", 0, u"", {REG_SZ, sz(u"default")}},
+        {"\"\" = dword:2", 0, u"", {REG_DWORD, dword(2)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(reg().importText("REGEDIT4\n[-HKLM\\Real]\n"), std::nullopt);
+        auto error = reg().importText(
+            "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Real]\r\n" + c.text + "\r\n", c.codePage);
+        ASSERT_EQ(error, std::nullopt) << error->line << ": " << error->message;
+        EXPECT_EQ(read(HKEY_LOCAL_MACHINE, u"Real", c.name), c.value);
+    }
+
+    // The desktop editor's header, in UTF-16 with its byte-order mark and in UTF-8.
+    const std::u16string version5 = u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                    u"[HKEY_LOCAL_MACHINE\\Five]\r\n"
+                                    u"\"\u65e5\"=\"C:\\Temp\"\r\n"
+                                    u"\"x\"=hex(2):25,00,00,00\r\n";
+    for (const std::string& bytes : {utf16le(version5), device::toUtf8(version5)}) {
+        ASSERT_EQ(reg().importText("REGEDIT4\n[-HKLM\\Five]\n"), std::nullopt);
+        ASSERT_EQ(reg().importText(bytes), std::nullopt);
+        EXPECT_EQ(read(HKEY_LOCAL_MACHINE, u"Five", u"\u65e5"), (Value{REG_SZ, sz(u"C:\\Temp")}));
+        EXPECT_EQ(read(HKEY_LOCAL_MACHINE, u"Five", u"x"), (Value{REG_EXPAND_SZ, {0x25, 0, 0, 0}}));
+    }
+}
+
+// A whole device's export as users have it: thousands of keys and values, ANSI text, every odd
+// form sprinkled through. It imports whole, and what is exported of it imports back to the same.
+TEST_F(RegText, AWholeDevicesAnsiExportImportsAndRoundTrips) {
+    std::string text = "REGEDIT4\r\n";
+    for (int k = 0; k < 1850; ++k) {
+        text += "\r\n[HKEY_LOCAL_MACHINE\\Device\\Soft" + std::to_string(k % 37) + "\\K" +
+                std::to_string(k) + "]\r\n";
+        if (k % 5 == 0)
+            text += "@=\"\\Windows\\app" + std::to_string(k) + ".exe \"%1\"\"\r\n";
+        if (k % 7 == 0)
+            text += "\"\"=\"Caf\xE9\"\r\n";
+        text += "\"Path\"=\"\\Program Files\\T\xE9st " + std::to_string(k) + "\"\r\n";
+        text += "\"Size\"=dword:" + std::to_string(k % 10) + "\r\n";
+    }
+    ASSERT_EQ(reg().importText(text), std::nullopt);
+    EXPECT_EQ(read(HKEY_LOCAL_MACHINE, u"Device\\Soft5\\K5", u""),
+              (Value{REG_SZ, sz(u"\\Windows\\app5.exe \"%1\"")}));
+    EXPECT_EQ(read(HKEY_LOCAL_MACHINE, u"Device\\Soft0\\K1813", u"Path"),
+              (Value{REG_SZ, sz(u"\\Program Files\\T\u00e9st 1813")}));
+
+    const std::string exported = *reg().exportText(u"HKLM\\Device");
+    testing_support::TempDir other;
+    auto copy = device::Registry::open(other.path() / "registry.db", other.path() / "none.reg");
+    ASSERT_EQ(copy->importText(exported), std::nullopt);
+    EXPECT_EQ(*copy->exportText(u"HKLM\\Device"), exported);
 }
 
 } // namespace

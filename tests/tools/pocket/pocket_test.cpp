@@ -157,6 +157,17 @@ TEST(PocketRegistry, ExportImportRoundTripAndFailedImportChangesNothing) {
     expectOk(pocket({"reg", "get", "HKCU\\Software\\RT", "s"}), "q\"uo\\te\n");
 }
 
+TEST(PocketRegistry, ImportReadsAnsiFilesInTheCodePageGiven) {
+    PocketRunner pocket;
+    auto file = pocket.dir() / "ansi.reg";
+    std::ofstream(file, std::ios::binary) << "REGEDIT4\r\n[HKCU\\Ansi]\r\n\"v\"=\"\xCF\xE8\"\r\n";
+    expectOk(pocket({"reg", "import", file.string()}), "");
+    expectOk(pocket({"reg", "get", "HKCU\\Ansi", "v"}), "\xC3\x8F\xC3\xA8\n"); // Windows-1252
+    expectOk(pocket({"reg", "import", "--codepage", "1251", file.string()}), "");
+    expectOk(pocket({"reg", "get", "HKCU\\Ansi", "v"}), "\xD0\x9F\xD0\xB8\n");
+    expectError(pocket({"reg", "import", "--codepage", "77777", file.string()}), 2);
+}
+
 TEST(PocketFiles, PutGetCatAttribListRemove) {
     PocketRunner pocket;
     auto host = pocket.dir() / "hello.txt";
@@ -191,6 +202,61 @@ TEST(PocketFiles, PutGetCatAttribListRemove) {
     expectError(pocket({"fs", "put", (pocket.dir() / "missing").string(), "\\x"}), 2);
 }
 
+TEST(PocketFiles, GetWritesNoHostFileThroughAPlantedLink) {
+    PocketRunner pocket;
+    auto host = pocket.dir() / "data.txt";
+    std::ofstream(host, std::ios::binary) << "device data";
+    expectOk(pocket({"fs", "put", host.string(), "\\data.txt"}), "");
+    auto victim = pocket.dir() / "victim";
+    std::ofstream(victim) << "victim";
+    // A link at the name a temporary file once had, and a link as the target itself: the
+    // target becomes a file of its own, what the links point at stays as it was.
+    auto out = pocket.dir() / "out.txt";
+    std::filesystem::create_symlink(victim, pocket.dir() / "out.txt.pocket-tmp");
+    expectOk(pocket({"fs", "get", "\\data.txt", out.string()}), "");
+    auto linked = pocket.dir() / "linked.txt";
+    std::filesystem::create_symlink(victim, linked);
+    expectOk(pocket({"fs", "get", "\\data.txt", linked.string()}), "");
+    for (const auto& file : {out, linked}) {
+        EXPECT_FALSE(std::filesystem::is_symlink(file));
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "device data");
+    }
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim");
+    // No temporary file is left beside the targets.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pocket.dir()),
+                            std::filesystem::directory_iterator()),
+              6);
+}
+
+// Input that pocket would read without end, or that is no file, is refused with one line
+// naming it, before anything changes.
+TEST(PocketDevice, InputsAreBoundedAndFoldersNamed) {
+    PocketRunner pocket;
+    expectOk(pocket({"init"}), "");
+    const std::string folder = pocket.dir().string();
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"reg", "import", "/dev/zero"}, "larger than 64 MiB"},
+        {{"reg", "import", folder}, "is a folder"},
+        {{"fs", "put", folder, "\\x"}, "is a folder"},
+        {{"run", "--script", "/dev/zero", "YqVGA"}, "larger than 4 MiB"},
+        {{"run", "--script", folder, "YqVGA"}, "is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        auto r = pocket(c.args);
+        expectError(r, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    auto r = PocketRunner::raw({"--device", "", "init"});
+    expectError(r, 2);
+    EXPECT_NE(r.err.find("empty"), std::string::npos) << r.err;
+}
+
 TEST(PocketDevice, SecondPocketOnTheSameDeviceFailsNamingTheHolder) {
     PocketRunner pocket;
     expectOk(pocket({"init"}), "");
@@ -212,12 +278,27 @@ TEST(PocketDevice, InitForceWipesOnlyADeviceFolder) {
     expectOk(pocket({"init", "--force"}), "");
     expectError(pocket({"reg", "get", "HKCU\\Gone", "v"}), 1);
 
+    // A user's folder is neither used as a device (which would fill it with device files) nor
+    // wiped, whatever ran on it before.
     auto notDevice = pocket.dir() / "precious";
     std::filesystem::create_directories(notDevice);
     std::ofstream(notDevice / "keep.txt") << "keep";
+    expectError(PocketRunner::raw({"--device", notDevice.string(), "reg", "get",
+                                   "HKCU\\ControlPanel\\Sip", "MenuBarHeight"}),
+                2);
     auto r = PocketRunner::raw({"--device", notDevice.string(), "init", "--force"});
     expectError(r, 2);
     EXPECT_TRUE(std::filesystem::exists(notDevice / "keep.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(notDevice),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // A link planted in a device folder: one line, and the device is not used.
+    std::filesystem::remove_all(pocket.device() / "tmp");
+    std::filesystem::create_symlink(notDevice, pocket.device() / "tmp");
+    r = pocket({"reg", "get", "HKCU\\ControlPanel\\Sip", "MenuBarHeight"});
+    expectError(r, 2);
+    EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
 }
 
 TEST(PocketRun, MissingProgramIsAUsageError) {
