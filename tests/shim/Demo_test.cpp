@@ -56,33 +56,43 @@ protected:
 TEST_F(DemoTest, TheGameShowsDoubledAndItsLastFrameStaysAtFullSize) {
     ASSERT_EQ(dev().kernel().startProcess(u"\\Windows\\gapidemo.exe", u"", m_pid), 0u);
     ASSERT_TRUE(until([&] { return frames() >= 3 && lcdIsQvga(kPitch); }));
+    // Entering QVGA fills the back buffer from the VGA picture: the game's next frames replace it.
+    const std::uint64_t atSwitch = frames();
+    ASSERT_TRUE(until([&] { return frames() >= atSwitch + 2; }));
 
     // The checkerboard's pixels as 2 x 2 blocks on the panel: no copy, the controller doubles.
-    auto p = panel();
-    int wrong = 0;
-    for (int y = gapidemo::kCheckerTop; y < gapidemo::kHeight; ++y)
-        for (int x = gapidemo::kCheckerLeft; x < gapidemo::kWidth; ++x) {
-            const std::uint16_t want = (x + y) & 1 ? gapidemo::kWhite : gapidemo::kBlack;
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx)
-                    wrong += p[(2 * y + dy) * 480 + 2 * x + dx] != want;
-        }
-    EXPECT_EQ(wrong, 0);
+    auto checkerMisses = [&] {
+        auto p = panel();
+        int wrong = 0;
+        for (int y = gapidemo::kCheckerTop; y < gapidemo::kHeight; ++y)
+            for (int x = gapidemo::kCheckerLeft; x < gapidemo::kWidth; ++x) {
+                const std::uint16_t want = (x + y) & 1 ? gapidemo::kWhite : gapidemo::kBlack;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        wrong += p[(2 * y + dy) * 480 + 2 * x + dx] != want;
+            }
+        return wrong;
+    };
+    EXPECT_EQ(checkerMisses(), 0);
 
     device::Automation(dev().windows()).key('C', u'c');
-    ASSERT_TRUE(until([&] { return !open(); }));
-    EXPECT_TRUE(lcdIsVga(kPitch));
+    ASSERT_TRUE(until([&] { return !open() && lcdIsVga(kPitch); }));
     // The last frame, f, at full size: its counter row names it, and every pixel below the
-    // status bar is frame f's, doubled.
-    p = panel();
+    // status bar is frame f's, doubled. Shut-down expands it just after restoring VGA.
     std::uint32_t f = 0;
-    for (int x = 0; x < gapidemo::kCounterBits; ++x)
-        f = f << 1 | (p[2 * gapidemo::kCounterRow * 480 + 2 * x] == gapidemo::kWhite ? 1 : 0);
+    int wrong = -1;
+    until([&] {
+        auto p = panel();
+        f = 0;
+        for (int x = 0; x < gapidemo::kCounterBits; ++x)
+            f = f << 1 | (p[2 * gapidemo::kCounterRow * 480 + 2 * x] == gapidemo::kWhite ? 1 : 0);
+        wrong = 0;
+        for (int Y = 2 * gapidemo::kCounterRow; Y < 640; ++Y)
+            for (int X = 0; X < 480; ++X)
+                wrong += p[Y * 480 + X] != gapidemo::demoPixel(X / 2, Y / 2, f);
+        return wrong == 0;
+    });
     EXPECT_GE(f, 2u);
-    wrong = 0;
-    for (int Y = 2 * gapidemo::kCounterRow; Y < 640; ++Y)
-        for (int X = 0; X < 480; ++X)
-            wrong += p[Y * 480 + X] != gapidemo::demoPixel(X / 2, Y / 2, f);
     EXPECT_EQ(wrong, 0) << "frame " << f;
 
     device::Automation(dev().windows()).key(VK_ESCAPE, 0x1B);
