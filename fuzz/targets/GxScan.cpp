@@ -92,14 +92,19 @@ void fillWords(std::vector<DWORD>& words, const std::uint8_t* data, std::size_t 
             words[at++] = kRealFullScreen;
             break;
         case 5: // a whole record here
-        case 6: // a record with one of its sizes wrong
+        case 6: // a decoy: one of its sizes wrong, or the record 1 to 3 bytes past the word
         {
             DWORD record[5] = {low, kImage + (offset & ~3u), 480, 240, 320};
-            if (w >> 29 == 6)
-                record[2 + (w >> 16) % 3] ^= 1 + ((w >> 18) & 0xFF);
-            for (DWORD v : record)
-                if (at < words.size())
-                    words[at++] = v;
+            const DWORD mode = (w >> 16) % 4;
+            DWORD shift = 0;
+            if (w >> 29 == 6 && mode < 3)
+                record[2 + mode] ^= 1 + ((w >> 18) & 0xFF);
+            else if (w >> 29 == 6)
+                shift = 1 + (w >> 18) % 3;
+            const std::size_t span = shift ? 6 : 5;
+            if (at + span <= words.size())
+                std::memcpy(reinterpret_cast<BYTE*>(&words[at]) + shift, record, sizeof record);
+            at += span;
             break;
         }
         default: // anything
