@@ -24,6 +24,10 @@ int ddxNumbers(const std::uint8_t* data, std::size_t size);
 int listText(const std::uint8_t* data, std::size_t size);
 // Modules' resource images (.rsrc, the .res form).
 int resourceImage(const std::uint8_t* data, std::size_t size);
+// The shim's scans of gx.dll's memory over images of a few pages, each committed read-only,
+// read-write or not at all: a record found is one the scan may patch, and the scans write no
+// word but the slot.
+int gxScan(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     const char* name; // the corpus folder and the libFuzzer program's suffix
@@ -32,6 +36,7 @@ struct Target {
 inline constexpr Target kTargets[] = {
     {"reg_text", regText},       {"script", script},      {"dialog_template", dialogTemplate},
     {"ddx_numbers", ddxNumbers}, {"list_text", listText}, {"resource_image", resourceImage},
+    {"gx_scan", gxScan},
 };
 
 } // namespace pocket_fuzz

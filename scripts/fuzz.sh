@@ -2,14 +2,14 @@
 # Runs libFuzzer programs for a given time each.
 #   scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 # TARGET is one of reg_text, script, dialog_template, ddx_numbers, list_text, resource_image,
-# or "all". The programs are built with clang (address, undefined-behaviour sanitizers and
-# coverage) in build/fuzz (POCKET_FUZZ_BUILD to change it). Each run starts from the corpus in
+# gx_scan, or "all". The programs are built with clang (address, undefined-behaviour sanitizers
+# and coverage) in build/fuzz (POCKET_FUZZ_BUILD to change it). Each run starts from the corpus in
 # fuzz/corpus/TARGET and keeps what it finds new in build/fuzz/corpus/TARGET; a crashing input
 # is written to build/fuzz/findings/. Copy an input worth keeping (a fixed crash, new coverage)
 # into fuzz/corpus/TARGET: the suite replays every file there.
 set -euo pipefail
 
-targets=(reg_text script dialog_template ddx_numbers list_text resource_image)
+targets=(reg_text script dialog_template ddx_numbers list_text resource_image gx_scan)
 if [ $# -lt 2 ]; then
   echo "usage: $0 TARGET|all SECONDS [libFuzzer options...]" >&2
   exit 2

@@ -50,8 +50,10 @@ void LCDReadScreenSize() {
     LCDStore(g_shim.screenHeight, LONG(GetSystemMetrics(SM_CYSCREEN)));
 }
 
-// The first word of the 1024 from GXOpenDisplay's entry that points at a display record
-// {?, frame pointer, 480, 240, 320} in writable memory; 0 when none does.
+} // namespace
+
+void LCDTrace(LPCWSTR, ...) {}
+
 DEVADDR LCDFindDisplayRecord(FARPROC openDisplay) {
     for (DWORD i = 0; i < kScanWords; ++i) {
         const std::uint64_t word = std::uint64_t(openDisplay) + 4 * i;
@@ -70,9 +72,6 @@ DEVADDR LCDFindDisplayRecord(FARPROC openDisplay) {
     return 0;
 }
 
-// The slot through which gx.dll calls SHFullScreen: the first word holding it in the 4096 bytes
-// from the record's 1 KiB boundary. A slot that cannot be written leaves the shim without the
-// hook.
 void LCDHookSlot(DEVADDR record) {
     const FARPROC real = LCDLoad(g_shim.pfnSHFullScreen);
     const std::uint64_t start = record & ~DEVADDR(0x3FF);
@@ -89,10 +88,6 @@ void LCDHookSlot(DEVADDR record) {
         return;
     }
 }
-
-} // namespace
-
-void LCDTrace(LPCWSTR, ...) {}
 
 BOOL LCDReadFrameBuffer() {
     HDC dc = GetDC(HWND{});

@@ -73,6 +73,14 @@ void LCDDone();
 // FALSE when the frame buffer is not one the shim can use.
 BOOL LCDReadFrameBuffer();
 BOOL LCDHookGAPI(DEVADDR backBuffer);
+// LCDHookGAPI's scans of gx.dll's memory, which probe every word before they read it:
+// The first word of the 1024 from GXOpenDisplay's entry that points at a display record
+// {?, frame pointer, 480, 240, 320} in writable memory; 0 when none does.
+DEVADDR LCDFindDisplayRecord(FARPROC openDisplay);
+// The slot through which gx.dll calls SHFullScreen: the first word holding pfnSHFullScreen in
+// the 4096 bytes from the record's 1 KiB boundary, made to hold the hook and kept in
+// hookedSlot. A slot that cannot be written leaves the shim without the hook.
+void LCDHookSlot(DEVADDR record);
 // Start-up's orientation step: portrait, the previous orientation kept for shut-down.
 void LCDForcePortrait();
 // Start-up's steps 11 to 13: stop event, power queue, watcher. FALSE without a stop event.
