@@ -1,5 +1,6 @@
 // The device address space: regions, IsBad*Ptr, code addresses.
 
+#include "device/display/Display.h"
 #include "device/kernel/Kernel.h"
 #include "device/memory/Memory.h"
 #include "platform/kernel.h"
@@ -138,7 +139,12 @@ TEST_F(MemoryTest, CommitRefusesOverlapsAndForbiddenAddresses) {
 TEST_F(MemoryTest, SoftResetAndRebootDropRegionsButKeepCodeAddresses) {
     DEVADDR region = memory().allocate(4096, Protection::ReadWrite);
     FARPROC code = CodeAddressOf(&GetTickCount);
-    memory().reset();
+    {
+        // As the device's own reset does: the painter, drawing the shell into the frame buffer
+        // at idle points, must not see the frame buffer's region go away under it.
+        auto scanOut = dev().display().holdScanOut();
+        memory().reset();
+    }
     EXPECT_TRUE(IsBadReadPtr(DevicePtr<void>(region), 1));
     EXPECT_EQ(CodeAddressOf(&GetTickCount), code);
     EXPECT_FALSE(IsBadReadPtr(DevicePtr<void>(code), 4));
