@@ -464,6 +464,10 @@ void WindowSystem::idleFlushedLocked(std::uint64_t count) {
 bool WindowSystem::waitIdle(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_lock);
     return m_changed.wait_for(lock, timeout, [&] {
+        // A change the shell has not followed yet (a window gone, the foreground moved by a
+        // thread that then ended) is work for the shell, not an idle point.
+        if (idleLocked())
+            notifyShellLocked();
         return idleLocked() && (!m_idleFlusher || m_flushedCount == m_idleCount);
     });
 }
