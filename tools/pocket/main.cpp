@@ -45,7 +45,9 @@ constexpr const char* kScriptSteps =
   wait lcd vga|qvga          until the LCD controller is in that state
   popup "TEXT"    dismiss    the shell's notification bubble over the panel's top
   launch PROGRAM [ARGS...]   start another program; run still follows its own
-  menu "LABEL"               tap that button on the foreground window's menu bar)";
+  menu "LABEL"               tap that button on the foreground window's menu bar
+  key names: ENTER ESC TAB UP DOWN LEFT RIGHT SPACE BACKSPACE DELETE, or one character;
+  type ID "" empties the field)";
 
 } // namespace
 
