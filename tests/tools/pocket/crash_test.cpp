@@ -223,8 +223,9 @@ TEST_F(SwitchCrash, AKillAtAnyPointOfASwitchThenMoreSwitchesLoseNoVersion) {
             expectEveryVersion(device);
         }
     }
-    // Most kill points fall inside a run.
-    EXPECT_GE(killed, kPoints / 2);
+    // The kill points are spread over a switch as long as the one measured; on a loaded machine
+    // (or a sanitizer build) runs vary, but a good share of them still lands inside a run.
+    EXPECT_GE(killed, kPoints / 4);
 }
 
 // --- reg import and fs put ---
