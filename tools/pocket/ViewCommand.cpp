@@ -16,6 +16,7 @@
 #include "device/window/WindowSystem.h"
 #include "tools/pocket/RunCommand.h"
 #include "tools/pocket/Viewer.h"
+#include "tools/pocket/X11Wakeups.h"
 
 namespace pocket {
 
@@ -52,6 +53,7 @@ public:
         ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
         // Every click on the panel is a tap, also the one that gives the window the keyboard.
         SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_DEFAULT);
+        dropLateWakeups(); // before SDL takes Xlib's handler, so that SDL chains to it
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             std::string why = SDL_GetError();
             SDL_Quit();
