@@ -101,21 +101,15 @@ std::variant<std::string, RegImportError> decode(std::string_view bytes, unsigne
         auto hi = std::uint8_t(bytes[2 * i + (big ? 0 : 1)]);
         text[i] = char16_t(lo | hi << 8);
     }
-    int line = 1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == u'\n')
-            ++line;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            return RegImportError{line, "an unpaired surrogate in UTF-16 text"};
-        }
-    }
+    // On failure the converted text ends before the surrogate, on its line.
+    std::string converted;
+    const bool paired = tryToUtf8(text, converted);
+    const int line = lineAt(converted, converted.size());
+    if (!paired)
+        return RegImportError{line, "an unpaired surrogate in UTF-16 text"};
     if (bytes.size() % 2 != 0)
         return RegImportError{line, "UTF-16 text with an odd number of bytes"};
-    return toUtf8(text);
+    return converted;
 }
 
 // The text between a string's quotes: "\\" is a backslash, "\"" a quote, and a backslash

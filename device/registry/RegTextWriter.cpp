@@ -16,19 +16,12 @@ constexpr std::size_t kLineWidth = 78;
 // The UTF-8 form of text, or nullopt when text cannot stand on one .reg line: a line break or
 // a NUL would split or cut it, a lone surrogate has no UTF-8 form.
 std::optional<std::string> lineText(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == u'\r' || c == u'\n' || c == 0)
-            return std::nullopt;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                return std::nullopt;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return std::nullopt;
-        }
-    }
-    return toUtf8(text);
+    if (text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos)
+        return std::nullopt;
+    std::string out;
+    if (!tryToUtf8(text, out))
+        return std::nullopt;
+    return out;
 }
 
 std::string quote(std::string_view text) {
