@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "device/core/Text.h"
+#include "device/registry/HexBytes.h"
 #include "platform/registry.h"
 
 namespace device {
@@ -46,10 +47,6 @@ std::optional<std::string> stringText(const std::vector<std::uint8_t>& data) {
         return std::nullopt;
     text.pop_back();
     return lineText(text); // which refuses a NUL inside
-}
-
-char hexDigit(unsigned v) {
-    return "0123456789abcdef"[v & 15];
 }
 
 std::vector<std::uint8_t> utf16Bytes(std::u16string_view text) {
@@ -130,8 +127,7 @@ void RegTextWriter::appendHex(std::string& line, const std::vector<std::uint8_t>
             m_text += line + "\\\n";
             line = "  ";
         }
-        line += hexDigit(data[i] >> 4);
-        line += hexDigit(data[i]);
+        appendHexByte(line, data[i]);
         if (i + 1 < data.size())
             line += ',';
     }
