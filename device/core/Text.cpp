@@ -16,6 +16,10 @@ bool utf16ToUtf8(std::u16string_view text, std::string& out, bool strict) {
     const std::size_t length = text.size();
     std::size_t i = 0;
     while (i < length) {
+        if (text[i] < 0x80) { // most text is ASCII
+            out += char(text[i++]);
+            continue;
+        }
         UChar32 c;
         U16_NEXT(text.data(), i, length, c);
         if (U_IS_SURROGATE(c)) {
@@ -40,6 +44,10 @@ bool utf8ToUtf16(std::string_view text, std::u16string& out, bool strict) {
     const std::size_t length = text.size();
     std::size_t i = 0;
     while (i < length) {
+        if (bytes[i] < 0x80) {
+            out += char16_t(bytes[i++]);
+            continue;
+        }
         const std::size_t start = i;
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
