@@ -6,6 +6,8 @@
 // 192 and the program is not hi-res aware; such a program sees a 240 x 320 screen and the system
 // doubles for it. Windows belong to the thread that made them, and each thread has one queue.
 
+#include <cstdarg>
+
 #include "platform/errors.h"
 #include "platform/loader.h"
 #include "platform/types.h"
@@ -690,3 +692,12 @@ inline LPCWSTR IDI_HAND = MAKEINTRESOURCEW(32513);
 inline LPCWSTR IDI_QUESTION = MAKEINTRESOURCEW(32514);
 inline LPCWSTR IDI_EXCLAMATION = MAKEINTRESOURCEW(32515);
 inline LPCWSTR IDI_ASTERISK = MAKEINTRESOURCEW(32516);
+
+// --- Strings ---
+// printf-style formatting of wide text into lpOutput, which holds 1024 characters: at most 1023
+// are written, then a terminator. Conversions: %d %i %u %x %X with an int's 32 bits, %c (a
+// WCHAR), %s (a wide string, "(null)" for none), %f %e %E %g %G (a double), with the flags
+// "-+ #0", a width and a precision (either may be '*'); the size letters 'l' and 'h' are
+// accepted and change nothing; %% is a percent sign and an unknown conversion is copied as
+// written. Returns the number of characters written, without the terminator.
+PLATFORM_API int wvsprintfW(LPWSTR lpOutput, LPCWSTR lpFmt, va_list arglist);

@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libcli11-dev libpng-dev
+  googletest libgtest-dev libgmock-dev
+  libsqlite3-dev libcli11-dev libpng-dev libicu-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core
   libsdl2-dev xvfb libx11-dev libxtst-dev
   binutils-mingw-w64-i686

@@ -2,31 +2,20 @@
 
 #include <cstdint>
 
+#include <unicode/utf8.h>
+
 namespace device {
 
 namespace {
 
 // Length of the valid UTF-8 sequence at the start of text, or 0.
 std::size_t sequenceLength(std::string_view text) {
-    const auto lead = std::uint8_t(text[0]);
-    std::size_t length = lead >= 0xF0 && lead <= 0xF4  ? 4
-                         : lead >= 0xE0                ? 3
-                         : lead >= 0xC2 && lead < 0xE0 ? 2
-                                                       : 0;
-    if (length == 0 || text.size() < length)
-        return 0;
-    std::uint32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = std::uint8_t(text[i]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        code = code << 6 | (next & 0x3F);
-    }
-    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t length = 0;
+    UChar32 code;
+    U8_NEXT(bytes, length, text.size(), code);
     // The C1 controls are controls too.
-    if (code >= 0x80 && code <= 0x9F)
+    if (code < 0 || (code >= 0x80 && code <= 0x9F))
         return 0;
     return length;
 }

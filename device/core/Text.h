@@ -1,21 +1,27 @@
 #pragma once
 
 // Text helpers shared by the device's components: UTF-16 is the device's text, UTF-8 the
-// host's; names compare ignoring case the way the device does.
+// host's; names compare ignoring case the way the device does. The conversions and the case
+// mapping are ICU's.
 
 #include <string>
 #include <string_view>
 
 namespace device {
 
+// An unpaired surrogate becomes U+FFFD.
 std::string toUtf8(std::u16string_view text);
-// Invalid UTF-8 sequences become U+FFFD.
-std::u16string toUtf16(std::string_view text);
+// Strict conversion: false when text holds an unpaired surrogate, which has no UTF-8 form; out
+// then holds the text before it.
+bool tryToUtf8(std::u16string_view text, std::string& out);
 
+// Each byte that begins no valid UTF-8 sequence becomes U+FFFD.
+std::u16string toUtf16(std::string_view text);
 // Strict conversion: false when text is not valid UTF-8.
 bool tryToUtf16(std::string_view text, std::u16string& out);
 
-// The upper-case form of one UTF-16 unit, as the device compares names.
+// The upper-case form of one UTF-16 unit, as the device compares names: Unicode's simple
+// upper-case mapping where the two letters map to each other.
 char16_t foldCase(char16_t c);
 std::u16string foldCase(std::u16string_view text);
 

@@ -24,17 +24,8 @@ bool isForbidden(char16_t c) {
 // A lone surrogate would become U+FFFD on the host, so two device names could meet in one
 // host name.
 bool hasLoneSurrogate(std::u16string_view name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char16_t c = name[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF)
-                return true;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return true;
-        }
-    }
-    return false;
+    std::string host;
+    return !tryToUtf8(name, host);
 }
 
 bool matchFrom(std::u16string_view p, std::u16string_view n) {

@@ -5,6 +5,7 @@
 #include "device/core/CodePage.h"
 #include "device/core/Excerpt.h"
 #include "device/core/Text.h"
+#include "device/registry/HexBytes.h"
 #include "device/registry/KeyPath.h"
 
 namespace device {
@@ -34,23 +35,13 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A number of 1 to 8 hex digits, the whole of text.
 bool parseHexNumber(std::string_view text, DWORD& out) {
     if (text.empty() || text.size() > 8)
         return false;
     out = 0;
     for (char c : text) {
-        int v = hexValue(c);
+        int v = hexDigitValue(c);
         if (v < 0)
             return false;
         out = (out << 4) | DWORD(v);
@@ -101,21 +92,15 @@ std::variant<std::string, RegImportError> decode(std::string_view bytes, unsigne
         auto hi = std::uint8_t(bytes[2 * i + (big ? 0 : 1)]);
         text[i] = char16_t(lo | hi << 8);
     }
-    int line = 1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == u'\n')
-            ++line;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            return RegImportError{line, "an unpaired surrogate in UTF-16 text"};
-        }
-    }
+    // On failure the converted text ends before the surrogate, on its line.
+    std::string converted;
+    const bool paired = tryToUtf8(text, converted);
+    const int line = lineAt(converted, converted.size());
+    if (!paired)
+        return RegImportError{line, "an unpaired surrogate in UTF-16 text"};
     if (bytes.size() % 2 != 0)
         return RegImportError{line, "UTF-16 text with an odd number of bytes"};
-    return toUtf8(text);
+    return converted;
 }
 
 // The text between a string's quotes: "\\" is a backslash, "\"" a quote, and a backslash
@@ -253,20 +238,10 @@ std::optional<RegImportError> LineParser::hexNameToken(std::u16string& out) {
 
 std::optional<RegImportError> LineParser::hexBytes(std::string_view text,
                                                    std::vector<std::uint8_t>& out) const {
-    text = trim(text);
-    if (text.empty())
-        return std::nullopt;
-    for (;;) {
-        std::size_t comma = text.find(',');
-        std::string_view item = trim(text.substr(0, comma));
-        DWORD byte;
-        if (item.size() > 2 || !parseHexNumber(item, byte))
-            return error("not a hex byte: " + excerpt(item));
-        out.push_back(std::uint8_t(byte));
-        if (comma == std::string_view::npos)
-            return std::nullopt;
-        text.remove_prefix(comma + 1);
-    }
+    std::string_view bad;
+    if (!parseHexBytes(text, HexBytesForm::Lenient, out, &bad))
+        return error("not a hex byte: " + excerpt(bad));
+    return std::nullopt;
 }
 
 std::optional<RegImportError> LineParser::valueLine(RegTextKey& key) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "device/core/Text.h"
+#include "device/registry/HexBytes.h"
 #include "platform/registry.h"
 
 namespace device {
@@ -16,19 +17,12 @@ constexpr std::size_t kLineWidth = 78;
 // The UTF-8 form of text, or nullopt when text cannot stand on one .reg line: a line break or
 // a NUL would split or cut it, a lone surrogate has no UTF-8 form.
 std::optional<std::string> lineText(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == u'\r' || c == u'\n' || c == 0)
-            return std::nullopt;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                return std::nullopt;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return std::nullopt;
-        }
-    }
-    return toUtf8(text);
+    if (text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos)
+        return std::nullopt;
+    std::string out;
+    if (!tryToUtf8(text, out))
+        return std::nullopt;
+    return out;
 }
 
 std::string quote(std::string_view text) {
@@ -53,10 +47,6 @@ std::optional<std::string> stringText(const std::vector<std::uint8_t>& data) {
         return std::nullopt;
     text.pop_back();
     return lineText(text); // which refuses a NUL inside
-}
-
-char hexDigit(unsigned v) {
-    return "0123456789abcdef"[v & 15];
 }
 
 std::vector<std::uint8_t> utf16Bytes(std::u16string_view text) {
@@ -137,8 +127,7 @@ void RegTextWriter::appendHex(std::string& line, const std::vector<std::uint8_t>
             m_text += line + "\\\n";
             line = "  ";
         }
-        line += hexDigit(data[i] >> 4);
-        line += hexDigit(data[i]);
+        appendHexByte(line, data[i]);
         if (i + 1 < data.size())
             line += ',';
     }

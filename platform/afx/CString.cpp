@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "platform/afx/CWinApp.h"
 #include "platform/loader.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -133,107 +133,12 @@ int CString::Replace(WCHAR from, WCHAR to) {
 }
 
 void CString::Format(LPCWSTR format, ...) {
+    WCHAR buffer[1024]; // what wvsprintfW may fill
     va_list args;
     va_start(args, format);
-    std::u16string out;
-    for (const WCHAR* p = format; p && *p; ++p) {
-        if (*p != u'%') {
-            out += *p;
-            continue;
-        }
-        if (p[1] == u'%') {
-            out += u'%';
-            ++p;
-            continue;
-        }
-        // Copy the conversion's flags, width and precision into a narrow printf format.
-        std::string conversion = "%";
-        ++p;
-        while (*p && std::u16string_view(u"-+ #0").find(*p) != std::u16string_view::npos)
-            conversion += char(*p++);
-        int width = -1, precision = -1;
-        bool hasPrecision = false;
-        if (*p == u'*') {
-            width = va_arg(args, int);
-            ++p;
-        } else {
-            for (; *p >= u'0' && *p <= u'9'; ++p)
-                width = (width < 0 ? 0 : width * 10) + (*p - u'0');
-        }
-        if (*p == u'.') {
-            hasPrecision = true;
-            precision = 0;
-            ++p;
-            if (*p == u'*') {
-                precision = va_arg(args, int);
-                ++p;
-            } else {
-                for (; *p >= u'0' && *p <= u'9'; ++p)
-                    precision = precision * 10 + (*p - u'0');
-            }
-        }
-        bool isLong = false;
-        while (*p == u'l' || *p == u'h') {
-            isLong = isLong || *p == u'l';
-            ++p;
-        }
-        if (width >= 0)
-            conversion += std::to_string(width);
-        if (hasPrecision)
-            conversion += "." + std::to_string(precision);
-        char buffer[512];
-        switch (*p) {
-        case u'd':
-        case u'i':
-            std::snprintf(buffer, sizeof buffer, (conversion + "d").c_str(), va_arg(args, int));
-            break;
-        case u'u':
-        case u'x':
-        case u'X':
-            std::snprintf(buffer, sizeof buffer, (conversion + char(*p)).c_str(),
-                          va_arg(args, unsigned int));
-            break;
-        case u'g':
-        case u'f':
-        case u'e':
-        case u'G':
-        case u'E':
-            std::snprintf(buffer, sizeof buffer, (conversion + char(*p)).c_str(),
-                          va_arg(args, double));
-            break;
-        case u'c':
-            buffer[0] = 0;
-            out += WCHAR(va_arg(args, int));
-            break;
-        case u's': {
-            buffer[0] = 0;
-            LPCWSTR text = va_arg(args, LPCWSTR);
-            std::u16string s = text ? text : u"(null)";
-            if (hasPrecision && precision >= 0 && size_t(precision) < s.size())
-                s.resize(size_t(precision));
-            bool left = conversion.find('-') != std::string::npos;
-            if (width > int(s.size()))
-                s = left ? s + std::u16string(width - s.size(), u' ')
-                         : std::u16string(width - s.size(), u' ') + s;
-            out += s;
-            break;
-        }
-        default:
-            // An unknown conversion is copied as written.
-            buffer[0] = 0;
-            out += u'%';
-            if (!*p)
-                --p;
-            else
-                out += *p;
-            break;
-        }
-        for (const char* b = buffer; *b; ++b)
-            out += char16_t(static_cast<unsigned char>(*b));
-        (void)isLong;
-    }
+    int length = wvsprintfW(buffer, format, args);
     va_end(args);
-    m_text = std::move(out);
+    m_text.assign(buffer, size_t(std::max(length, 0)));
 }
 
 LPWSTR CString::GetBuffer(int minLength) {

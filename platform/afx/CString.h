@@ -51,8 +51,8 @@ public:
     int ReverseFind(WCHAR c) const;
     int Replace(WCHAR from, WCHAR to);
 
-    // printf-style: %d %i %u %x %X %c %s (a wide string) %g %f %e with flags, width, precision
-    // and '*'; the 'l' and 'h' size letters are accepted; %% is a percent sign.
+    // printf-style through the platform's wvsprintfW (its conversions: %d %i %u %x %X %c %s %g
+    // %f %e with flags, width, precision and '*'); at most 1023 characters.
     void Format(LPCWSTR format, ...);
 
     // A buffer of at least minLength characters plus a terminator; ReleaseBuffer takes the text

@@ -24,11 +24,6 @@ ModeNumbers NumbersOf(Mode mode) {
     return mode == Mode::SE ? ModeNumbers{52, 192, 192} : ModeNumbers{26, 96, 96};
 }
 
-// The profile value of the target mode: name plus the mode's suffix.
-std::u16string ProfileName(LPCWSTR name, Mode mode) {
-    return std::u16string(name) + ModeSuffix(mode);
-}
-
 // Reads the target mode's profile value; false when it cannot be read.
 bool ReadProfile(const RegKeyHolder& key, LPCWSTR name, Mode mode, DWORD& value) {
     return key.ReadDword(ProfileName(name, mode).c_str(), value) == ERROR_SUCCESS;
@@ -48,8 +43,8 @@ void WriteWeight(const RegKeyHolder& profile, LPCWSTR flagName, Mode mode, RegKe
 }
 
 void WriteMenuFont(const RegKeyHolder& fonts, Mode mode, RegKeyHolder& system) {
-    CopyProfileValue(fonts, u"MenuFont", mode, system, u"Ht");
-    WriteWeight(fonts, u"BarBold", mode, system);
+    CopyProfileValue(fonts, kProfileMenuFont, mode, system, u"Ht");
+    WriteWeight(fonts, kProfileBarBold, mode, system);
 }
 
 std::u16string ReadList(LPCWSTR keyPath, LPCWSTR name) {
@@ -140,7 +135,7 @@ void WriteSystem(Mode target) {
 
     if (system.Open(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\Today") == ERROR_SUCCESS) {
         DWORD qvgaTheme = 0;
-        if (misc.ReadDword(u"QVGATheme", qvgaTheme) == ERROR_SUCCESS) {
+        if (misc.ReadDword(kQvgaTheme, qvgaTheme) == ERROR_SUCCESS) {
             const DWORD dpi = qvgaTheme ? numbers.todayDpi / 2 : numbers.todayDpi;
             system.WriteDword(u"DPI", dpi);
             system.WriteDword(u"WatermarkDPI", dpi);
@@ -155,8 +150,8 @@ void WriteSystem(Mode target) {
     system.Close();
 
     if (system.Open(HKEY_LOCAL_MACHINE, u"\\System\\GDI\\SysFnt") == ERROR_SUCCESS) {
-        CopyProfileValue(fonts, u"SystemFont", target, system, u"Ht");
-        WriteWeight(fonts, u"SysBold", target, system);
+        CopyProfileValue(fonts, kProfileSystemFont, target, system, u"Ht");
+        WriteWeight(fonts, kProfileSysBold, target, system);
     }
     system.Close();
 
@@ -169,9 +164,9 @@ void WriteSystem(Mode target) {
     system.Close();
 
     if (system.Open(HKEY_LOCAL_MACHINE, u"\\System\\GWE") == ERROR_SUCCESS) {
-        CopyProfileValue(fonts, u"cxVScrl", target, system, u"cxVScr");
-        CopyProfileValue(fonts, u"cyHScrl", target, system, u"cyHScr");
-        CopyProfileValue(fonts, u"MinThumb", target, system, u"cyThMin");
+        CopyProfileValue(fonts, kProfileVScrollWidth, target, system, u"cxVScr");
+        CopyProfileValue(fonts, kProfileHScrollHeight, target, system, u"cyHScr");
+        CopyProfileValue(fonts, kProfileMinThumb, target, system, u"cyThMin");
     }
     system.Close();
 
@@ -180,7 +175,7 @@ void WriteSystem(Mode target) {
         // "no orientation chosen" (-1) and anything else keep the angle there is.
         constexpr DWORD kAngles[] = {0, 90, 270, 180};
         DWORD rotation = 0;
-        if (ReadProfile(misc, u"Rotation", target, rotation) && rotation < 4)
+        if (ReadProfile(misc, kProfileRotation, target, rotation) && rotation < 4)
             system.WriteDword(u"Angle", kAngles[rotation]);
     }
     system.Close();

@@ -1,10 +1,11 @@
 #pragma once
 
 // The switcher's logic, for the program's dialogs: the profile store, the mode test, the mode
-// application with its branch and file swap, and the soft reset.
+// application with its branch and file swap, the soft reset, and the Fonts page's arithmetic.
 
 #include "switcher/app/BranchSwap.h"
 #include "switcher/app/FileSwap.h"
+#include "switcher/app/FontScale.h"
 #include "switcher/app/ListText.h"
 #include "switcher/app/Mode.h"
 #include "switcher/app/ModeApply.h"

@@ -1,11 +1,11 @@
 #include "switcher/settings/CPageFonts.h"
 
 #include "platform/commctrl.h"
+#include "switcher/app/FontScale.h"
 #include "switcher/app/ListText.h"
 #include "switcher/app/ProfileStore.h"
 #include "switcher/app/RegKeyHolder.h"
 #include "switcher/res/resource.h"
-#include "switcher/settings/FontScale.h"
 
 namespace {
 
@@ -65,22 +65,22 @@ void CPageFonts::DoDataExchange(CDataExchange* pDX) {
 void CPageFonts::Load(RegKeyHolder& key) {
     key.Close();
     if (key.Open(HKEY_LOCAL_MACHINE, kFontsKey) == ERROR_SUCCESS) {
-        ReadTextInto(key, u"FontArraySE", m_strFontArraySE);
-        ReadTextInto(key, u"FontArrayYQ", m_strFontArrayYQ);
-        ReadInto(key, u"SystemFontSE", m_nSystemFontSE);
-        ReadInto(key, u"SystemFontYQ", m_nSystemFontYQ);
-        ReadInto(key, u"MenuFontSE", m_nMenuFontSE);
-        ReadInto(key, u"MenuFontYQ", m_nMenuFontYQ);
-        ReadInto(key, u"cyHScrlSE", m_cyHScrlSE);
-        ReadInto(key, u"cyHScrlYQ", m_cyHScrlYQ);
-        ReadInto(key, u"cxVScrlSE", m_cxVScrlSE);
-        ReadInto(key, u"cxVScrlYQ", m_cxVScrlYQ);
-        ReadInto(key, u"MinThumbSE", m_nMinThumbSE);
-        ReadInto(key, u"MinThumbYQ", m_nMinThumbYQ);
-        ReadInto(key, u"BarBoldYQ", m_nBarBoldYQ);
-        ReadInto(key, u"BarBoldSE", m_nBarBoldSE);
-        ReadInto(key, u"SysBoldYQ", m_nSysBoldYQ);
-        ReadInto(key, u"SysBoldSE", m_nSysBoldSE);
+        ReadTextInto(key, ProfileName(kProfileFontArray, Mode::SE).c_str(), m_strFontArraySE);
+        ReadTextInto(key, ProfileName(kProfileFontArray, Mode::YQ).c_str(), m_strFontArrayYQ);
+        ReadInto(key, ProfileName(kProfileSystemFont, Mode::SE).c_str(), m_nSystemFontSE);
+        ReadInto(key, ProfileName(kProfileSystemFont, Mode::YQ).c_str(), m_nSystemFontYQ);
+        ReadInto(key, ProfileName(kProfileMenuFont, Mode::SE).c_str(), m_nMenuFontSE);
+        ReadInto(key, ProfileName(kProfileMenuFont, Mode::YQ).c_str(), m_nMenuFontYQ);
+        ReadInto(key, ProfileName(kProfileHScrollHeight, Mode::SE).c_str(), m_cyHScrlSE);
+        ReadInto(key, ProfileName(kProfileHScrollHeight, Mode::YQ).c_str(), m_cyHScrlYQ);
+        ReadInto(key, ProfileName(kProfileVScrollWidth, Mode::SE).c_str(), m_cxVScrlSE);
+        ReadInto(key, ProfileName(kProfileVScrollWidth, Mode::YQ).c_str(), m_cxVScrlYQ);
+        ReadInto(key, ProfileName(kProfileMinThumb, Mode::SE).c_str(), m_nMinThumbSE);
+        ReadInto(key, ProfileName(kProfileMinThumb, Mode::YQ).c_str(), m_nMinThumbYQ);
+        ReadInto(key, ProfileName(kProfileBarBold, Mode::YQ).c_str(), m_nBarBoldYQ);
+        ReadInto(key, ProfileName(kProfileBarBold, Mode::SE).c_str(), m_nBarBoldSE);
+        ReadInto(key, ProfileName(kProfileSysBold, Mode::YQ).c_str(), m_nSysBoldYQ);
+        ReadInto(key, ProfileName(kProfileSysBold, Mode::SE).c_str(), m_nSysBoldSE);
     }
     key.Close();
 }
@@ -88,22 +88,22 @@ void CPageFonts::Load(RegKeyHolder& key) {
 void CPageFonts::Save(RegKeyHolder& key) {
     key.Close();
     if (key.Create(HKEY_LOCAL_MACHINE, kFontsKey) == ERROR_SUCCESS) {
-        key.WriteString(u"FontArraySE", m_strFontArraySE);
-        key.WriteString(u"FontArrayYQ", m_strFontArrayYQ);
-        key.WriteDword(u"SystemFontSE", m_nSystemFontSE);
-        key.WriteDword(u"SystemFontYQ", m_nSystemFontYQ);
-        key.WriteDword(u"MenuFontSE", m_nMenuFontSE);
-        key.WriteDword(u"MenuFontYQ", m_nMenuFontYQ);
-        key.WriteDword(u"cyHScrlSE", m_cyHScrlSE);
-        key.WriteDword(u"cyHScrlYQ", m_cyHScrlYQ);
-        key.WriteDword(u"cxVScrlSE", m_cxVScrlSE);
-        key.WriteDword(u"cxVScrlYQ", m_cxVScrlYQ);
-        key.WriteDword(u"MinThumbSE", m_nMinThumbSE);
-        key.WriteDword(u"MinThumbYQ", m_nMinThumbYQ);
-        key.WriteDword(u"BarBoldYQ", DWORD(m_nBarBoldYQ));
-        key.WriteDword(u"BarBoldSE", DWORD(m_nBarBoldSE));
-        key.WriteDword(u"SysBoldYQ", DWORD(m_nSysBoldYQ));
-        key.WriteDword(u"SysBoldSE", DWORD(m_nSysBoldSE));
+        key.WriteString(ProfileName(kProfileFontArray, Mode::SE).c_str(), m_strFontArraySE);
+        key.WriteString(ProfileName(kProfileFontArray, Mode::YQ).c_str(), m_strFontArrayYQ);
+        key.WriteDword(ProfileName(kProfileSystemFont, Mode::SE).c_str(), m_nSystemFontSE);
+        key.WriteDword(ProfileName(kProfileSystemFont, Mode::YQ).c_str(), m_nSystemFontYQ);
+        key.WriteDword(ProfileName(kProfileMenuFont, Mode::SE).c_str(), m_nMenuFontSE);
+        key.WriteDword(ProfileName(kProfileMenuFont, Mode::YQ).c_str(), m_nMenuFontYQ);
+        key.WriteDword(ProfileName(kProfileHScrollHeight, Mode::SE).c_str(), m_cyHScrlSE);
+        key.WriteDword(ProfileName(kProfileHScrollHeight, Mode::YQ).c_str(), m_cyHScrlYQ);
+        key.WriteDword(ProfileName(kProfileVScrollWidth, Mode::SE).c_str(), m_cxVScrlSE);
+        key.WriteDword(ProfileName(kProfileVScrollWidth, Mode::YQ).c_str(), m_cxVScrlYQ);
+        key.WriteDword(ProfileName(kProfileMinThumb, Mode::SE).c_str(), m_nMinThumbSE);
+        key.WriteDword(ProfileName(kProfileMinThumb, Mode::YQ).c_str(), m_nMinThumbYQ);
+        key.WriteDword(ProfileName(kProfileBarBold, Mode::YQ).c_str(), DWORD(m_nBarBoldYQ));
+        key.WriteDword(ProfileName(kProfileBarBold, Mode::SE).c_str(), DWORD(m_nBarBoldSE));
+        key.WriteDword(ProfileName(kProfileSysBold, Mode::YQ).c_str(), DWORD(m_nSysBoldYQ));
+        key.WriteDword(ProfileName(kProfileSysBold, Mode::SE).c_str(), DWORD(m_nSysBoldSE));
     }
     key.Close();
     if (key.Create(HKEY_LOCAL_MACHINE, kStylus192Key) == ERROR_SUCCESS)

@@ -28,9 +28,9 @@ void CPageMisc::DoDataExchange(CDataExchange* pDX) {
 void CPageMisc::Load(RegKeyHolder& key) {
     key.Close();
     if (key.Open(HKEY_LOCAL_MACHINE, kMiscKey) == ERROR_SUCCESS) {
-        ReadInto(key, u"RotationYQ", m_nRotationYQ);
-        ReadInto(key, u"RotationSE", m_nRotationSE);
-        ReadInto(key, u"QVGATheme", m_nQVGATheme);
+        ReadInto(key, ProfileName(kProfileRotation, Mode::YQ).c_str(), m_nRotationYQ);
+        ReadInto(key, ProfileName(kProfileRotation, Mode::SE).c_str(), m_nRotationSE);
+        ReadInto(key, kQvgaTheme, m_nQVGATheme);
     }
     key.Close();
 }
@@ -38,9 +38,9 @@ void CPageMisc::Load(RegKeyHolder& key) {
 void CPageMisc::Save(RegKeyHolder& key) {
     key.Close();
     if (key.Create(HKEY_LOCAL_MACHINE, kMiscKey) == ERROR_SUCCESS) {
-        key.WriteDword(u"RotationYQ", DWORD(m_nRotationYQ));
-        key.WriteDword(u"RotationSE", DWORD(m_nRotationSE));
-        key.WriteDword(u"QVGATheme", DWORD(m_nQVGATheme));
+        key.WriteDword(ProfileName(kProfileRotation, Mode::YQ).c_str(), DWORD(m_nRotationYQ));
+        key.WriteDword(ProfileName(kProfileRotation, Mode::SE).c_str(), DWORD(m_nRotationSE));
+        key.WriteDword(kQvgaTheme, DWORD(m_nQVGATheme));
     }
     key.Close();
 }

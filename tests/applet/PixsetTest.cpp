@@ -9,6 +9,7 @@
 #include "device/files/FileSystem.h"
 #include "device/kernel/Kernel.h"
 #include "device/window/WindowSystem.h"
+#include "tests/support/Wait.h"
 
 namespace applet_test {
 
@@ -19,14 +20,7 @@ device::Device& dev() {
 }
 
 bool WaitFor(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        dev().windows().waitIdle(std::chrono::milliseconds(200));
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return testing_support::waitIdleUntil(dev().windows(), done, kTimeout);
 }
 
 void WriteHostFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {

@@ -11,6 +11,7 @@
 #include "device/window/Automation.h"
 #include "samples/gapidemo/DemoFrame.h"
 #include "tests/shim/ShimTest.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -40,25 +41,15 @@ protected:
         auto state = dev().gapi().displayOf(m_pid);
         return state && state->open;
     }
-    // Polls on the host thread.
-    static bool until(const std::function<bool()>& cond) {
-        auto end = std::chrono::steady_clock::now() + 10s;
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
     std::uint32_t m_pid = 0;
 };
 
 TEST_F(DemoTest, TheGameShowsDoubledAndItsLastFrameStaysAtFullSize) {
     ASSERT_EQ(dev().kernel().startProcess(u"\\Windows\\gapidemo.exe", u"", m_pid), 0u);
-    ASSERT_TRUE(until([&] { return frames() >= 3 && lcdIsQvga(kPitch); }));
+    ASSERT_TRUE(testing_support::pollUntil([&] { return frames() >= 3 && lcdIsQvga(kPitch); }));
     // Entering QVGA fills the back buffer from the VGA picture: the game's next frames replace it.
     const std::uint64_t atSwitch = frames();
-    ASSERT_TRUE(until([&] { return frames() >= atSwitch + 2; }));
+    ASSERT_TRUE(testing_support::pollUntil([&] { return frames() >= atSwitch + 2; }));
 
     // The checkerboard's pixels as 2 x 2 blocks on the panel: no copy, the controller doubles.
     auto checkerMisses = [&] {
@@ -76,12 +67,12 @@ TEST_F(DemoTest, TheGameShowsDoubledAndItsLastFrameStaysAtFullSize) {
     EXPECT_EQ(checkerMisses(), 0);
 
     device::Automation(dev().windows()).key('C', u'c');
-    ASSERT_TRUE(until([&] { return !open() && lcdIsVga(kPitch); }));
+    ASSERT_TRUE(testing_support::pollUntil([&] { return !open() && lcdIsVga(kPitch); }));
     // The last frame, f, at full size: its counter row names it, and every pixel below the
     // status bar is frame f's, doubled. Shut-down expands it just after restoring VGA.
     std::uint32_t f = 0;
     int wrong = -1;
-    until([&] {
+    testing_support::pollUntil([&] {
         auto p = panel();
         f = 0;
         for (int x = 0; x < gapidemo::kCounterBits; ++x)
@@ -107,7 +98,7 @@ namespace {
 
 TEST_F(DemoTest, EscFromQvgaEndsTheGameInVga) {
     ASSERT_EQ(dev().kernel().startProcess(u"\\Windows\\gapidemo.exe", u"", m_pid), 0u);
-    ASSERT_TRUE(until([&] { return frames() >= 3 && lcdIsQvga(kPitch); }));
+    ASSERT_TRUE(testing_support::pollUntil([&] { return frames() >= 3 && lcdIsQvga(kPitch); }));
     device::Automation(dev().windows()).key(VK_ESCAPE, 0x1B);
     std::int32_t code = -1;
     EXPECT_EQ(dev().kernel().waitProcess(m_pid, 10s, code), device::ProcessWait::Exited);

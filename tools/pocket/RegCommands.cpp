@@ -9,6 +9,7 @@
 
 #include "device/core/CodePage.h"
 #include "device/core/Text.h"
+#include "device/registry/HexBytes.h"
 #include "device/registry/KeyPath.h"
 #include "device/registry/Registry.h"
 #include "platform/registry.h"
@@ -61,18 +62,6 @@ private:
     HKEY m_key{};
 };
 
-std::string hexBytes(const std::vector<BYTE>& bytes) {
-    std::string out;
-    char two[4];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(two, sizeof two, "%02x", bytes[i]);
-        if (i)
-            out += ',';
-        out += two;
-    }
-    return out;
-}
-
 std::u16string_view utf16Data(const std::vector<BYTE>& bytes) {
     return {reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2};
 }
@@ -96,29 +85,9 @@ std::uint32_t parseUnsigned32(const std::string& text) {
 
 std::vector<BYTE> parseHexBytes(const std::string& text) {
     std::vector<BYTE> out;
-    if (text.empty())
-        return out;
-    std::size_t i = 0;
-    while (true) {
-        auto digit = [&](char c) -> int {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            return -1;
-        };
-        if (i + 2 > text.size() || digit(text[i]) < 0 || digit(text[i + 1]) < 0)
-            throw CommandError(kExitUsage, "not a list of hex bytes (00,01,ff): " + text);
-        out.push_back(BYTE(digit(text[i]) * 16 + digit(text[i + 1])));
-        i += 2;
-        if (i == text.size())
-            return out;
-        if (text[i] != ',')
-            throw CommandError(kExitUsage, "not a list of hex bytes (00,01,ff): " + text);
-        ++i;
-    }
+    if (!device::parseHexBytes(text, device::HexBytesForm::Exact, out))
+        throw CommandError(kExitUsage, "not a list of hex bytes (00,01,ff): " + text);
+    return out;
 }
 
 DWORD parseType(const std::string& text) {
@@ -189,7 +158,7 @@ int regGet(Session&, const std::string& key, const std::string& value) {
             text.remove_prefix(end + 1);
         }
     } else {
-        std::printf("%s\n", hexBytes(data).c_str());
+        std::printf("%s\n", device::hexBytesText(data).c_str());
     }
     return kExitOk;
 }

@@ -22,6 +22,7 @@
 #include "device/window/WindowSystem.h"
 #include "platform/win32.h"
 #include "tests/support/DeviceTest.h"
+#include "tests/support/Wait.h"
 
 namespace controls2_test {
 
@@ -220,25 +221,11 @@ protected:
     }
 
     bool waitUntil(const std::function<bool()>& pred) {
-        auto deadline = std::chrono::steady_clock::now() + kTimeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            dev().windows().waitIdle(std::chrono::milliseconds(200));
-            if (pred())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
+        return testing_support::waitIdleUntil(dev().windows(), pred, kTimeout);
     }
 
     HWND waitForForeground(std::u16string_view text) {
-        HWND found;
-        waitUntil([&] {
-            HWND fg = automation().foreground();
-            if (fg && automation().text(fg) == text)
-                found = fg;
-            return bool(found);
-        });
-        return found;
+        return testing_support::waitForegroundText(dev().windows(), text, kTimeout);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "device/files/FileSystem.h"
 #include "device/memory/Memory.h"
 #include "device/window/WindowSystem.h"
+#include "tests/support/Wait.h"
 
 namespace paint_test {
 
@@ -31,15 +32,7 @@ HWND PaintFixture::startProbe(const char* module) {
     std::u16string path = u"\\Windows\\" + device::toUtf16(file);
     EXPECT_EQ(dev().files().writeFile(path, image), 0u);
     EXPECT_EQ(dev().kernel().startProcess(path, u"", m_probe), 0u);
-    auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        dev().windows().waitIdle(std::chrono::milliseconds(200));
-        HWND fg = automation().foreground();
-        if (fg && automation().text(fg) == u"Probe")
-            return fg;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return {};
+    return testing_support::waitForegroundText(dev().windows(), u"Probe", kTimeout);
 }
 
 void PaintFixture::stopProbe() {

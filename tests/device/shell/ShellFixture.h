@@ -19,6 +19,7 @@
 #include "device/window/WindowSystem.h"
 #include "platform/registry.h"
 #include "tests/support/DeviceTest.h"
+#include "tests/support/Wait.h"
 
 namespace shell_test {
 
@@ -38,14 +39,7 @@ protected:
     }
 
     bool waitUntil(const std::function<bool()>& pred) {
-        auto deadline = std::chrono::steady_clock::now() + kTimeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            windows().waitIdle(std::chrono::milliseconds(200));
-            if (pred())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
+        return testing_support::waitIdleUntil(windows(), pred, kTimeout);
     }
 
     // The shell's windows, found by their records.

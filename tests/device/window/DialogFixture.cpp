@@ -21,28 +21,6 @@ std::int32_t WindowFixture::finish(std::uint32_t pid) {
     return code;
 }
 
-bool WindowFixture::waitUntil(const std::function<bool()>& pred) {
-    auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        dev().windows().waitIdle(std::chrono::milliseconds(200));
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
-
-HWND WindowFixture::waitForForeground(std::u16string_view text) {
-    HWND found;
-    waitUntil([&] {
-        HWND fg = automation().foreground();
-        if (fg && automation().text(fg) == text)
-            found = fg;
-        return bool(found);
-    });
-    return found;
-}
-
 void markHiResAware() {
     auto& kernel = *device::Kernel::current();
     std::lock_guard lock(kernel.lock());

@@ -9,6 +9,7 @@
 #include "device/window/Automation.h"
 #include "device/window/WindowSystem.h"
 #include "tests/support/DeviceTest.h"
+#include "tests/support/Wait.h"
 
 namespace window_test {
 
@@ -24,9 +25,13 @@ protected:
     // Waits for the process's end and returns its exit code (fails the test on a time-out).
     std::int32_t finish(std::uint32_t pid);
     // Polls pred between idle points of the window system; false after the time-out.
-    bool waitUntil(const std::function<bool()>& pred);
+    bool waitUntil(const std::function<bool()>& pred) {
+        return testing_support::waitIdleUntil(dev().windows(), pred, kTimeout);
+    }
     // Waits for a foreground window with this text; null after the time-out.
-    HWND waitForForeground(std::u16string_view text);
+    HWND waitForForeground(std::u16string_view text) {
+        return testing_support::waitForegroundText(dev().windows(), text, kTimeout);
+    }
 };
 
 // Marks the calling device process as hi-res aware (as the loader does for programs that say so).

@@ -505,10 +505,7 @@ TEST_F(DialogTest, ProgramRunsItsDialogResource) {
     ASSERT_FALSE(image.empty());
     ASSERT_EQ(dev().files().writeFile(u"\\Windows\\dialogprobe.exe", image), 0u);
     std::uint32_t pid = 0;
-    std::uint32_t error = dev().kernel().startProcess(u"\\Windows\\dialogprobe.exe", u"", pid);
-    if (error == ERROR_FILE_NOT_FOUND)
-        GTEST_SKIP() << "programs cannot be loaded by this runtime yet";
-    ASSERT_EQ(error, 0u);
+    ASSERT_EQ(dev().kernel().startProcess(u"\\Windows\\dialogprobe.exe", u"", pid), 0u);
     HWND dialog = waitForForeground(u"Probe");
     ASSERT_TRUE(dialog);
     auto a = automation();

@@ -18,6 +18,7 @@
 #include "platform/commctrl.h"
 #include "tests/modules/afxprobe/afxprobe_ids.h"
 #include "tests/support/DeviceTest.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
@@ -46,14 +47,10 @@ protected:
     device::Automation a() { return device::Automation(dev().windows()); }
 
     HWND waitFor(const std::function<HWND()>& find) {
-        auto deadline = std::chrono::steady_clock::now() + kTimeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            dev().windows().waitIdle(std::chrono::milliseconds(200));
-            if (HWND h = find())
-                return h;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return {};
+        HWND found;
+        testing_support::waitIdleUntil(
+            dev().windows(), [&] { return bool(found = find()); }, kTimeout);
+        return found;
     }
 
     std::u16string text(int id) { return a().text(a().findControl(m_sheet, id)); }

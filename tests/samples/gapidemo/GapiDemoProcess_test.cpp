@@ -15,20 +15,12 @@
 #include "device/window/Automation.h"
 #include "platform/win32.h"
 #include "tests/support/DeviceTest.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
+using testing_support::pollUntil;
 
 class GapiDemoProcessTest : public testing_support::BareDeviceTest {
 protected:
@@ -36,7 +28,7 @@ protected:
 
     void start() {
         ASSERT_EQ(dev().kernel().startProcess(u"\\Windows\\gapidemo.exe", u"", m_pid), 0u);
-        ASSERT_TRUE(waitUntil([&] { return frames() >= 3; })) << "the demo draws";
+        ASSERT_TRUE(pollUntil([&] { return frames() >= 3; })) << "the demo draws";
         m_window = FindWindowW(u"GapiDemo", u"GAPI Demo");
         ASSERT_TRUE(m_window);
     }
@@ -72,7 +64,7 @@ TEST_F(GapiDemoProcessTest, DrawsOnlyWhileInFront) {
                                      HWND{}, HMENU{}, HINSTANCE{}, nullptr);
         ASSERT_TRUE(cover);
         SetForegroundWindow(cover);
-        EXPECT_TRUE(waitUntil([&] { return dev().gapi().displayOf(m_pid)->suspended; }));
+        EXPECT_TRUE(pollUntil([&] { return dev().gapi().displayOf(m_pid)->suspended; }));
         std::uint64_t before = frames();
         Sleep(300);
         EXPECT_EQ(frames(), before) << "no frame while covered";
@@ -80,7 +72,7 @@ TEST_F(GapiDemoProcessTest, DrawsOnlyWhileInFront) {
     });
     SetForegroundWindow(m_window);
     std::uint64_t back = frames();
-    EXPECT_TRUE(waitUntil([&] { return frames() > back + 2; })) << "frames again in front";
+    EXPECT_TRUE(pollUntil([&] { return frames() > back + 2; })) << "frames again in front";
     EXPECT_FALSE(dev().gapi().displayOf(m_pid)->suspended);
     automation().key(VK_ESCAPE, 0x1B);
     EXPECT_EQ(exitCode(), 0);
@@ -89,7 +81,7 @@ TEST_F(GapiDemoProcessTest, DrawsOnlyWhileInFront) {
 TEST_F(GapiDemoProcessTest, KeyCClosesTheDisplayAndKeepsTheWindow) {
     start();
     automation().key('C', u'c');
-    ASSERT_TRUE(waitUntil([&] { return !open(); }));
+    ASSERT_TRUE(pollUntil([&] { return !open(); }));
     std::uint64_t last = frames();
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(frames(), last);

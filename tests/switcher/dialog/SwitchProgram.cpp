@@ -9,6 +9,7 @@
 #include "device/registry/Registry.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
+#include "tests/support/Wait.h"
 
 namespace switcher_dialog_test {
 
@@ -19,14 +20,7 @@ device::Device& dev() {
 }
 
 bool waitFor(const std::function<bool()>& pred) {
-    auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        dev().windows().waitIdle(std::chrono::milliseconds(200));
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return testing_support::waitIdleUntil(dev().windows(), pred, kTimeout);
 }
 
 } // namespace

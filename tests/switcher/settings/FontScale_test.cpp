@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "switcher/settings/FontScale.h"
+#include "switcher/app/FontScale.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "switcher/app/CSwitchApp.h"
+#include "switcher/program/CSwitchApp.h"
 
-#include "switcher/app/CSwitchDlg.h"
+#include "switcher/program/CSwitchDlg.h"
 
 // The one application object, constructed when the program is loaded.
 CSwitchApp theApp;

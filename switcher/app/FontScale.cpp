@@ -1,4 +1,4 @@
-#include "switcher/settings/FontScale.h"
+#include "switcher/app/FontScale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "switcher/app/CSwitchDlg.h"
+#include "switcher/program/CSwitchDlg.h"
 
 #include "switcher/app/Switch.h"
 #include "switcher/res/resource.h"
