@@ -1,15 +1,12 @@
 // The Win32 file calls, on the booted device's file system.
 
 #include <algorithm>
-#include <exception>
-#include <new>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/files/DevicePath.h"
 #include "device/files/FileSystem.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
-#include "device/kernel/ThreadStop.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -17,19 +14,11 @@ namespace {
 
 using device::FileSystem;
 
-// Runs call on the device's file system and turns its result into the last error. A missing
-// device, a null path or an exception (memory) never reaches the program as anything else.
+// Runs call on the device's file system behind the entry guard and turns its result into the
+// last error, success included.
 template <class Call> DWORD run(Call call) {
-    device::stopPoint();
-    DWORD error;
-    try {
-        device::Device* dev = device::Device::current();
-        error = dev ? call(dev->files()) : ERROR_NOT_SUPPORTED;
-    } catch (const std::bad_alloc&) {
-        error = ERROR_NOT_ENOUGH_MEMORY;
-    } catch (const std::exception&) {
-        error = ERROR_INVALID_FUNCTION;
-    }
+    DWORD error =
+        device::apiError([&](const device::DeviceParts& parts) { return call(*parts.files); });
     SetLastError(error);
     return error;
 }
