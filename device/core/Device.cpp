@@ -15,6 +15,7 @@
 #include "device/display/PowerManager.h"
 #include "device/files/FileSystem.h"
 #include "device/gapi/GxRuntime.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/loader/Loader.h"
 #include "device/memory/Memory.h"
@@ -77,6 +78,19 @@ Device& Device::boot(const DeviceConfig& config) {
     Painter* painter = device->m_painter.get();
     display->setBeforeCompose([painter] { painter->flush(); });
     g_current = device.get();
+    DeviceParts parts;
+    parts.device = device.get();
+    parts.faults = &device->m_config.options.faults;
+    parts.resetFails = device->m_config.options.resetFails;
+    parts.kernel = device->m_kernel.get();
+    parts.registry = device->m_registry.get();
+    parts.files = device->m_files.get();
+    parts.memory = device->m_memory.get();
+    parts.loader = device->m_loader.get();
+    parts.display = device->m_display.get();
+    parts.power = device->m_power.get();
+    parts.windows = device->m_windows.get();
+    setBootedParts(&parts);
     device->startUp();
     return *device.release();
 }
@@ -94,6 +108,7 @@ void Device::powerOff() {
     // and their windows go down through the other components.
     device->m_kernel->shutdown();
     g_current = nullptr;
+    setBootedParts(nullptr);
     delete device;
 }
 
@@ -111,6 +126,7 @@ void Device::resetVolatileState() {
     // fresh loader has none of them.
     m_loader.reset();
     m_loader = std::make_unique<Loader>(*this);
+    setBootedLoader(m_loader.get());
     m_gapi->reset();
     m_loader->registerBuiltin(m_gapi->module());
     // The display settings (the logical DPI) are read at boot.

@@ -5,32 +5,27 @@
 #include <mutex>
 #include <optional>
 
-#include "device/core/Device.h"
+#include "device/core/TestFaults.h"
 #include "device/display/Display.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Process.h"
-#include "device/kernel/ThreadStop.h"
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 
+using device::DeviceParts;
 using device::Display;
 
 namespace {
 
-Display* currentDisplay() {
-    device::Device* device = device::Device::current();
-    return device ? &device->display() : nullptr;
-}
-
 // A host thread (pocket, the tests) sees panel pixels.
-bool callerIsHiResAware() {
+bool callerIsHiResAware(device::Kernel& kernel) {
     std::uint32_t pid = device::Kernel::currentProcessId();
-    device::Kernel* kernel = device::Kernel::current();
-    if (!pid || !kernel)
+    if (!pid)
         return true;
-    std::lock_guard lock(kernel->lock());
-    auto process = kernel->processLocked(pid);
+    std::lock_guard lock(kernel.lock());
+    auto process = kernel.processLocked(pid);
     return !process || process->hiResAware;
 }
 
@@ -64,109 +59,102 @@ int rawFrameBuffer(const Display& display, const std::optional<RawFrameBufferInf
 } // namespace
 
 HDC GetDC(HWND hWnd) {
-    device::stopPoint();
-    Display* display = currentDisplay();
-    if (!display) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return HDC{};
-    }
-    if (hWnd) {
-        // Window contexts are the window system's.
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return HDC{};
-    }
-    std::uint32_t dc = display->dcs().open(device::Kernel::currentProcessId());
-    if (!dc)
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return HDC{dc};
+    return device::apiCall(HDC{}, [&](const DeviceParts& parts) -> HDC {
+        if (hWnd) {
+            // Window contexts are the window system's.
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return HDC{};
+        }
+        std::uint32_t dc = parts.display->dcs().open(device::Kernel::currentProcessId());
+        if (!dc)
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return HDC{dc};
+    });
 }
 
 int ReleaseDC(HWND, HDC hDC) {
-    device::stopPoint();
-    Display* display = currentDisplay();
-    return display && display->dcs().release(hDC.value, device::Kernel::currentProcessId()) ? 1 : 0;
+    return device::apiCall(0, [&](const DeviceParts& parts) {
+        return parts.display->dcs().release(hDC.value, device::Kernel::currentProcessId()) ? 1 : 0;
+    });
 }
 
 int ExtEscape(HDC hdc, int nEscape, int cbInput, LPCSTR lpszInData, int cbOutput,
               LPSTR lpszOutData) {
-    device::stopPoint();
-    Display* display = currentDisplay();
-    if (!display || !display->dcs().isOpen(hdc.value)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return -1;
-    }
-    switch (nEscape) {
-    case QUERYESCSUPPORT: {
-        DWORD asked = 0;
-        if (!lpszInData || cbInput < int(sizeof asked) || IsBadReadPtr(lpszInData, sizeof asked)) {
-            SetLastError(ERROR_INVALID_PARAMETER);
+    return device::apiCall(-1, [&](const DeviceParts& parts) -> int {
+        Display& display = *parts.display;
+        if (!display.dcs().isOpen(hdc.value)) {
+            SetLastError(ERROR_INVALID_HANDLE);
             return -1;
         }
-        std::memcpy(&asked, lpszInData, sizeof asked);
-        if (asked == DWORD(QUERYESCSUPPORT))
-            return 1;
-        return asked == DWORD(GETRAWFRAMEBUFFER) && display->answersRawFrameBuffer() ? 1 : 0;
-    }
-    case GETRAWFRAMEBUFFER:
-        return rawFrameBuffer(*display,
-                              device::Device::current()->config().options.faults.escapeRecord,
-                              cbOutput, lpszOutData);
-    default:
-        return 0;
-    }
+        switch (nEscape) {
+        case QUERYESCSUPPORT: {
+            DWORD asked = 0;
+            if (!lpszInData || cbInput < int(sizeof asked) ||
+                IsBadReadPtr(lpszInData, sizeof asked)) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return -1;
+            }
+            std::memcpy(&asked, lpszInData, sizeof asked);
+            if (asked == DWORD(QUERYESCSUPPORT))
+                return 1;
+            return asked == DWORD(GETRAWFRAMEBUFFER) && display.answersRawFrameBuffer() ? 1 : 0;
+        }
+        case GETRAWFRAMEBUFFER:
+            return rawFrameBuffer(display, parts.faults->escapeRecord, cbOutput, lpszOutData);
+        default:
+            return 0;
+        }
+    });
 }
 
 LONG ChangeDisplaySettingsEx(LPCWSTR lpszDeviceName, LPDEVMODEW lpDevMode, HWND, DWORD dwflags,
                              LPVOID) {
-    device::stopPoint();
-    Display* display = currentDisplay();
-    if (!display)
-        return DISP_CHANGE_FAILED;
-    if (lpszDeviceName || !lpDevMode || IsBadWritePtr(lpDevMode, sizeof(DEVMODEW)) ||
-        lpDevMode->dmSize < sizeof(DEVMODEW))
-        return DISP_CHANGE_BADPARAM;
-    if (dwflags & ~(CDS_TEST | CDS_RESET | CDS_UPDATEREGISTRY))
-        return DISP_CHANGE_BADFLAGS;
-    const DWORD fields = lpDevMode->dmFields;
-    const bool query = (dwflags & CDS_TEST) != 0;
-    if (device::testFault(device::Device::current(), query ? "ChangeDisplaySettingsEx.query"
-                                                           : "ChangeDisplaySettingsEx.change"))
-        return DISP_CHANGE_FAILED;
-    if (dwflags & CDS_TEST) {
-        if (fields & DM_DISPLAYQUERYORIENTATION) {
-            lpDevMode->dmDisplayOrientation = DMDO_90 | DMDO_180 | DMDO_270;
-            return DISP_CHANGE_SUCCESSFUL;
+    return device::apiCall(LONG(DISP_CHANGE_FAILED), [&](const DeviceParts& parts) -> LONG {
+        Display& display = *parts.display;
+        if (lpszDeviceName || !lpDevMode || IsBadWritePtr(lpDevMode, sizeof(DEVMODEW)) ||
+            lpDevMode->dmSize < sizeof(DEVMODEW))
+            return DISP_CHANGE_BADPARAM;
+        if (dwflags & ~(CDS_TEST | CDS_RESET | CDS_UPDATEREGISTRY))
+            return DISP_CHANGE_BADFLAGS;
+        const DWORD fields = lpDevMode->dmFields;
+        const bool query = (dwflags & CDS_TEST) != 0;
+        if (device::testFault(parts.device, query ? "ChangeDisplaySettingsEx.query"
+                                                  : "ChangeDisplaySettingsEx.change"))
+            return DISP_CHANGE_FAILED;
+        if (dwflags & CDS_TEST) {
+            if (fields & DM_DISPLAYQUERYORIENTATION) {
+                lpDevMode->dmDisplayOrientation = DMDO_90 | DMDO_180 | DMDO_270;
+                return DISP_CHANGE_SUCCESSFUL;
+            }
+            if (fields & DM_DISPLAYORIENTATION) {
+                lpDevMode->dmDisplayOrientation = display.orientation();
+                return DISP_CHANGE_SUCCESSFUL;
+            }
+            return DISP_CHANGE_BADMODE;
         }
-        if (fields & DM_DISPLAYORIENTATION) {
-            lpDevMode->dmDisplayOrientation = display->orientation();
-            return DISP_CHANGE_SUCCESSFUL;
-        }
-        return DISP_CHANGE_BADMODE;
-    }
-    // Nothing but the orientation can change on this display.
-    if (!(fields & DM_DISPLAYORIENTATION) ||
-        !Display::isOrientation(lpDevMode->dmDisplayOrientation))
-        return DISP_CHANGE_BADMODE;
-    const DWORD dmdo = lpDevMode->dmDisplayOrientation;
-    if ((dwflags & CDS_UPDATEREGISTRY) && !display->saveOrientation(dmdo))
-        return DISP_CHANGE_NOTUPDATED;
-    display->setOrientation(dmdo);
-    return DISP_CHANGE_SUCCESSFUL;
+        // Nothing but the orientation can change on this display.
+        if (!(fields & DM_DISPLAYORIENTATION) ||
+            !Display::isOrientation(lpDevMode->dmDisplayOrientation))
+            return DISP_CHANGE_BADMODE;
+        const DWORD dmdo = lpDevMode->dmDisplayOrientation;
+        if ((dwflags & CDS_UPDATEREGISTRY) && !display.saveOrientation(dmdo))
+            return DISP_CHANGE_NOTUPDATED;
+        display.setOrientation(dmdo);
+        return DISP_CHANGE_SUCCESSFUL;
+    });
 }
 
 int GetSystemMetrics(int nIndex) {
-    device::stopPoint();
-    Display* display = currentDisplay();
-    if (!display)
-        return 0;
-    int width = 0, height = 0;
-    display->screenSize(callerIsHiResAware(), width, height);
-    switch (nIndex) {
-    case SM_CXSCREEN:
-        return width;
-    case SM_CYSCREEN:
-        return height;
-    default:
-        return 0;
-    }
+    return device::apiCall(0, [&](const DeviceParts& parts) -> int {
+        int width = 0, height = 0;
+        parts.display->screenSize(callerIsHiResAware(*parts.kernel), width, height);
+        switch (nIndex) {
+        case SM_CXSCREEN:
+            return width;
+        case SM_CYSCREEN:
+            return height;
+        default:
+            return 0;
+        }
+    });
 }

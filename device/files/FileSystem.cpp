@@ -209,11 +209,8 @@ bool FileSystem::isBusyBelow(const std::u16string& folderKey) const {
 
 // --- What the loader and pocket use.
 
-std::uint32_t FileSystem::list(std::u16string_view text, std::vector<Entry>& out) const {
+std::uint32_t FileSystem::list(const DevicePath& path, std::vector<Entry>& out) const {
     out.clear();
-    DevicePath path;
-    if (auto error = DevicePath::parse(text, path))
-        return error;
     std::lock_guard lock(m_mutex);
     Node node = resolve(path);
     if (node.isFolder())
@@ -225,11 +222,8 @@ std::uint32_t FileSystem::list(std::u16string_view text, std::vector<Entry>& out
     return node.missing();
 }
 
-std::uint32_t FileSystem::attributes(std::u16string_view text, std::uint32_t& out) const {
+std::uint32_t FileSystem::attributes(const DevicePath& path, std::uint32_t& out) const {
     out = INVALID_FILE_ATTRIBUTES;
-    DevicePath path;
-    if (auto error = DevicePath::parse(text, path))
-        return error;
     std::lock_guard lock(m_mutex);
     Node node = resolve(path);
     if (!node.isFile() && !node.isFolder())
@@ -238,20 +232,14 @@ std::uint32_t FileSystem::attributes(std::u16string_view text, std::uint32_t& ou
     return 0;
 }
 
-std::uint32_t FileSystem::remove(std::u16string_view text) {
-    DevicePath path;
-    if (auto error = DevicePath::parse(text, path))
-        return error;
+std::uint32_t FileSystem::remove(const DevicePath& path) {
     std::lock_guard lock(m_mutex);
     Node node = resolve(path);
     return node.isFolder() ? removeDirectoryLocked(node) : deleteLocked(node);
 }
 
-std::uint32_t FileSystem::readFile(std::u16string_view text, std::vector<std::uint8_t>& out) const {
+std::uint32_t FileSystem::readFile(const DevicePath& path, std::vector<std::uint8_t>& out) const {
     out.clear();
-    DevicePath path;
-    if (auto error = DevicePath::parse(text, path))
-        return error;
     std::lock_guard lock(m_mutex);
     Node node = resolve(path);
     if (node.isFolder())
@@ -261,11 +249,7 @@ std::uint32_t FileSystem::readFile(std::u16string_view text, std::vector<std::ui
     return HostIo::readAll(node.visible().path, out);
 }
 
-std::uint32_t FileSystem::writeFile(std::u16string_view text,
-                                    const std::vector<std::uint8_t>& data) {
-    DevicePath path;
-    if (auto error = DevicePath::parse(text, path))
-        return error;
+std::uint32_t FileSystem::writeFile(const DevicePath& path, const std::vector<std::uint8_t>& data) {
     if (path.isRoot())
         return ERROR_ACCESS_DENIED;
     std::lock_guard lock(m_mutex);
@@ -317,18 +301,14 @@ std::string FileSystem::attributeNames(std::uint32_t attributes) {
     return text;
 }
 
-void FileSystem::addInUse(std::u16string_view text) {
-    DevicePath path;
-    if (DevicePath::parse(text, path) || path.isRoot())
+void FileSystem::addInUse(const DevicePath& path) {
+    if (path.isRoot())
         return;
     std::lock_guard lock(m_mutex);
     ++m_inUse[path.key()];
 }
 
-void FileSystem::releaseInUse(std::u16string_view text) {
-    DevicePath path;
-    if (DevicePath::parse(text, path))
-        return;
+void FileSystem::releaseInUse(const DevicePath& path) {
     std::lock_guard lock(m_mutex);
     auto it = m_inUse.find(path.key());
     if (it != m_inUse.end() && --it->second <= 0)
@@ -337,10 +317,7 @@ void FileSystem::releaseInUse(std::u16string_view text) {
 
 // --- The Win32 calls.
 
-std::uint32_t FileSystem::setAttributes(std::u16string_view text, std::uint32_t attributes) {
-    DevicePath path;
-    if (auto error = DevicePath::parse(text, path))
-        return error;
+std::uint32_t FileSystem::setAttributes(const DevicePath& path, std::uint32_t attributes) {
     std::lock_guard lock(m_mutex);
     Node node = resolve(path);
     if (!node.isFile() && !node.isFolder())
@@ -350,13 +327,8 @@ std::uint32_t FileSystem::setAttributes(std::u16string_view text, std::uint32_t 
     return m_attributes.set(path.key(), attributes & kSettable);
 }
 
-std::uint32_t FileSystem::copyFile(std::u16string_view fromText, std::u16string_view toText,
+std::uint32_t FileSystem::copyFile(const DevicePath& from, const DevicePath& to,
                                    bool failIfExists) {
-    DevicePath from, to;
-    if (auto error = DevicePath::parse(fromText, from))
-        return error;
-    if (auto error = DevicePath::parse(toText, to))
-        return error;
     std::lock_guard lock(m_mutex);
     Node source = resolve(from);
     if (source.isFolder())
@@ -383,10 +355,7 @@ std::uint32_t FileSystem::copyFile(std::u16string_view fromText, std::u16string_
     return 0;
 }
 
-std::uint32_t FileSystem::deleteFile(std::u16string_view text) {
-    DevicePath path;
-    if (auto error = DevicePath::parse(text, path))
-        return error;
+std::uint32_t FileSystem::deleteFile(const DevicePath& path) {
     std::lock_guard lock(m_mutex);
     return deleteLocked(resolve(path));
 }
@@ -410,12 +379,7 @@ std::uint32_t FileSystem::deleteLocked(const Node& node) {
     return 0;
 }
 
-std::uint32_t FileSystem::moveFile(std::u16string_view fromText, std::u16string_view toText) {
-    DevicePath from, to;
-    if (auto error = DevicePath::parse(fromText, from))
-        return error;
-    if (auto error = DevicePath::parse(toText, to))
-        return error;
+std::uint32_t FileSystem::moveFile(const DevicePath& from, const DevicePath& to) {
     std::lock_guard lock(m_mutex);
     Node source = resolve(from);
     if (!source.isFile() && !source.isFolder())
@@ -461,10 +425,7 @@ std::uint32_t FileSystem::moveFile(std::u16string_view fromText, std::u16string_
     return 0;
 }
 
-std::uint32_t FileSystem::createDirectory(std::u16string_view text) {
-    DevicePath path;
-    if (auto error = DevicePath::parse(text, path))
-        return error;
+std::uint32_t FileSystem::createDirectory(const DevicePath& path) {
     std::lock_guard lock(m_mutex);
     if (path.isRoot())
         return ERROR_ALREADY_EXISTS;
@@ -484,10 +445,7 @@ std::uint32_t FileSystem::createDirectory(std::u16string_view text) {
     return 0;
 }
 
-std::uint32_t FileSystem::removeDirectory(std::u16string_view text) {
-    DevicePath path;
-    if (auto error = DevicePath::parse(text, path))
-        return error;
+std::uint32_t FileSystem::removeDirectory(const DevicePath& path) {
     std::lock_guard lock(m_mutex);
     return removeDirectoryLocked(resolve(path));
 }
@@ -515,16 +473,13 @@ std::uint32_t FileSystem::removeDirectoryLocked(const Node& node) {
 
 // --- Searches.
 
-std::uint32_t FileSystem::find(std::u16string_view pattern, std::vector<Entry>& out) const {
+std::uint32_t FileSystem::find(const DevicePath& pattern, std::vector<Entry>& out) const {
     std::lock_guard lock(m_mutex);
     return findLocked(pattern, out);
 }
 
-std::uint32_t FileSystem::findLocked(std::u16string_view pattern, std::vector<Entry>& out) const {
+std::uint32_t FileSystem::findLocked(const DevicePath& path, std::vector<Entry>& out) const {
     out.clear();
-    DevicePath path;
-    if (auto error = DevicePath::parse(pattern, path, true))
-        return error;
     if (path.isRoot())
         return ERROR_FILE_NOT_FOUND; // the root has no entry of its own
     if (!DevicePath::hasWildcards(path.leaf())) {

@@ -61,40 +61,45 @@ public:
     FileSystem(const FileSystem&) = delete;
     FileSystem& operator=(const FileSystem&) = delete;
 
+    // Every path is a parsed DevicePath: the Win32 calls parse their arguments once, at the
+    // edge. The overloads that take text (pocket fs, the loader, tests) parse it and fail with
+    // the parse error, their outputs reset as for any other failure.
+
     // --- What the loader and `pocket fs` use.
 
     // A folder's entries sorted by name (ignoring case), or a file path's own entry.
-    std::uint32_t list(std::u16string_view path, std::vector<Entry>& out) const;
-    std::uint32_t attributes(std::u16string_view path, std::uint32_t& out) const;
+    std::uint32_t list(const DevicePath& path, std::vector<Entry>& out) const;
+    std::uint32_t attributes(const DevicePath& path, std::uint32_t& out) const;
     // Removes a file, or a folder that is empty.
-    std::uint32_t remove(std::u16string_view path);
-    std::uint32_t readFile(std::u16string_view path, std::vector<std::uint8_t>& out) const;
+    std::uint32_t remove(const DevicePath& path);
+    std::uint32_t readFile(const DevicePath& path, std::vector<std::uint8_t>& out) const;
     // Replaces or creates the RAM file atomically. The folder must exist on the device
     // (ERROR_PATH_NOT_FOUND otherwise), as for every other way of making a file.
-    std::uint32_t writeFile(std::u16string_view path, const std::vector<std::uint8_t>& data);
+    std::uint32_t writeFile(const DevicePath& path, const std::vector<std::uint8_t>& data);
     // "READONLY INROM": the names of the set bits, in bit order; unknown bits as hex.
     static std::string attributeNames(std::uint32_t attributes);
 
     // A file that backs a loaded module is in use. Marks nest; a release without a mark, or
     // of a path that is not valid, does nothing.
-    void addInUse(std::u16string_view path);
-    void releaseInUse(std::u16string_view path);
+    void addInUse(const DevicePath& path);
+    void releaseInUse(const DevicePath& path);
 
     // --- The Win32 calls.
 
-    std::uint32_t setAttributes(std::u16string_view path, std::uint32_t attributes);
-    std::uint32_t copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
-    std::uint32_t deleteFile(std::u16string_view path);
+    std::uint32_t setAttributes(const DevicePath& path, std::uint32_t attributes);
+    std::uint32_t copyFile(const DevicePath& from, const DevicePath& to, bool failIfExists);
+    std::uint32_t deleteFile(const DevicePath& path);
     // Renames or moves a file or a RAM folder; the destination must not exist.
-    std::uint32_t moveFile(std::u16string_view from, std::u16string_view to);
-    std::uint32_t createDirectory(std::u16string_view path);
-    std::uint32_t removeDirectory(std::u16string_view path);
+    std::uint32_t moveFile(const DevicePath& from, const DevicePath& to);
+    std::uint32_t createDirectory(const DevicePath& path);
+    std::uint32_t removeDirectory(const DevicePath& path);
 
-    // The entries whose names match the pattern's last name (* and ?), sorted.
-    std::uint32_t find(std::u16string_view pattern, std::vector<Entry>& out) const;
+    // The entries whose names match the pattern's last name (* and ?), sorted. The pattern is
+    // parsed with wildcards allowed in its last name.
+    std::uint32_t find(const DevicePath& pattern, std::vector<Entry>& out) const;
     // Handles of searches and open files belong to process owner (0: the host), which gives
     // back whatever it left open when it ends (processEnded).
-    std::uint32_t findFirst(std::u16string_view pattern, Entry& first, std::uint32_t& handle,
+    std::uint32_t findFirst(const DevicePath& pattern, Entry& first, std::uint32_t& handle,
                             std::uint32_t owner = 0);
     std::uint32_t findNext(std::uint32_t handle, Entry& next);
     std::uint32_t findClose(std::uint32_t handle);
@@ -102,9 +107,12 @@ public:
     // access: GENERIC_READ | GENERIC_WRITE; share: FILE_SHARE_*; disposition CREATE_NEW ...
     // TRUNCATE_EXISTING. existed tells CREATE_ALWAYS and OPEN_ALWAYS callers that the file was
     // there before.
-    std::uint32_t createFile(std::u16string_view path, std::uint32_t access, std::uint32_t share,
+    std::uint32_t createFile(const DevicePath& path, std::uint32_t access, std::uint32_t share,
                              std::uint32_t disposition, std::uint32_t& handle, bool& existed,
                              std::uint32_t owner = 0);
+    // ERROR_INVALID_PARAMETER for a disposition createFile does not know, or TRUNCATE_EXISTING
+    // without GENERIC_WRITE; reported before anything about the path.
+    static std::uint32_t checkDisposition(std::uint32_t access, std::uint32_t disposition);
     std::uint32_t read(std::uint32_t handle, void* buffer, std::uint32_t size, std::uint32_t& done);
     std::uint32_t write(std::uint32_t handle, const void* buffer, std::uint32_t size,
                         std::uint32_t& done);
@@ -119,6 +127,28 @@ public:
     void processEnded(std::uint32_t pid);
     // Number of open files and searches.
     std::size_t openHandles() const;
+
+    // --- The same with paths in text.
+
+    std::uint32_t list(std::u16string_view path, std::vector<Entry>& out) const;
+    std::uint32_t attributes(std::u16string_view path, std::uint32_t& out) const;
+    std::uint32_t remove(std::u16string_view path);
+    std::uint32_t readFile(std::u16string_view path, std::vector<std::uint8_t>& out) const;
+    std::uint32_t writeFile(std::u16string_view path, const std::vector<std::uint8_t>& data);
+    void addInUse(std::u16string_view path);
+    void releaseInUse(std::u16string_view path);
+    std::uint32_t setAttributes(std::u16string_view path, std::uint32_t attributes);
+    std::uint32_t copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
+    std::uint32_t deleteFile(std::u16string_view path);
+    std::uint32_t moveFile(std::u16string_view from, std::u16string_view to);
+    std::uint32_t createDirectory(std::u16string_view path);
+    std::uint32_t removeDirectory(std::u16string_view path);
+    std::uint32_t find(std::u16string_view pattern, std::vector<Entry>& out) const;
+    std::uint32_t findFirst(std::u16string_view pattern, Entry& first, std::uint32_t& handle,
+                            std::uint32_t owner = 0);
+    std::uint32_t createFile(std::u16string_view path, std::uint32_t access, std::uint32_t share,
+                             std::uint32_t disposition, std::uint32_t& handle, bool& existed,
+                             std::uint32_t owner = 0);
 
 private:
     struct Node;
@@ -137,7 +167,7 @@ private:
     bool isBusyBelow(const std::u16string& folderKey) const;
     std::uint32_t deleteLocked(const Node& node);
     std::uint32_t removeDirectoryLocked(const Node& node);
-    std::uint32_t findLocked(std::u16string_view pattern, std::vector<Entry>& out) const;
+    std::uint32_t findLocked(const DevicePath& pattern, std::vector<Entry>& out) const;
     std::uint32_t newHandle();
 
     std::filesystem::path m_ramRoot;

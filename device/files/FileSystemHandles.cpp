@@ -22,8 +22,8 @@ std::uint32_t FileSystem::newHandle() {
     }
 }
 
-std::uint32_t FileSystem::findFirst(std::u16string_view pattern, Entry& first,
-                                    std::uint32_t& handle, std::uint32_t owner) {
+std::uint32_t FileSystem::findFirst(const DevicePath& pattern, Entry& first, std::uint32_t& handle,
+                                    std::uint32_t owner) {
     handle = 0;
     std::lock_guard lock(m_mutex);
     auto search = std::make_shared<Search>();
@@ -67,16 +67,19 @@ bool FileSystem::sharingConflict(const std::u16string& key, std::uint32_t access
     return false;
 }
 
-std::uint32_t FileSystem::createFile(std::u16string_view text, std::uint32_t access,
+std::uint32_t FileSystem::checkDisposition(std::uint32_t access, std::uint32_t disposition) {
+    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
+        (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE)))
+        return ERROR_INVALID_PARAMETER;
+    return 0;
+}
+
+std::uint32_t FileSystem::createFile(const DevicePath& path, std::uint32_t access,
                                      std::uint32_t share, std::uint32_t disposition,
                                      std::uint32_t& handle, bool& existed, std::uint32_t owner) {
     handle = 0;
     existed = false;
-    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
-        (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE)))
-        return ERROR_INVALID_PARAMETER;
-    DevicePath path;
-    if (auto error = DevicePath::parse(text, path))
+    if (auto error = checkDisposition(access, disposition))
         return error;
     std::lock_guard lock(m_mutex);
     Node node = resolve(path);

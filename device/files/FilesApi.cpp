@@ -1,43 +1,61 @@
 // The Win32 file calls, on the booted device's file system.
 
 #include <algorithm>
-#include <exception>
-#include <new>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/files/DevicePath.h"
 #include "device/files/FileSystem.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
-#include "device/kernel/ThreadStop.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
 namespace {
 
+using device::DevicePath;
 using device::FileSystem;
 
-// Runs call on the device's file system and turns its result into the last error. A missing
-// device, a null path or an exception (memory) never reaches the program as anything else.
+// Runs call on the device's file system behind the entry guard and turns its result into the
+// last error, success included.
 template <class Call> DWORD run(Call call) {
-    device::stopPoint();
-    DWORD error;
-    try {
-        device::Device* dev = device::Device::current();
-        error = dev ? call(dev->files()) : ERROR_NOT_SUPPORTED;
-    } catch (const std::bad_alloc&) {
-        error = ERROR_NOT_ENOUGH_MEMORY;
-    } catch (const std::exception&) {
-        error = ERROR_INVALID_FUNCTION;
-    }
+    DWORD error =
+        device::apiError([&](const device::DeviceParts& parts) { return call(*parts.files); });
     SetLastError(error);
     return error;
 }
 
-// Reads at most one unit more than a path may hold, so an unterminated or overlong argument
-// is refused as too long instead of being read without end.
-std::u16string_view pathOf(LPCWSTR text) {
-    return device::viewUpToNul(text, device::DevicePath::kMaxLength + 1);
+// A program's path, parsed here once: reads at most one unit more than a path may hold, so an
+// unterminated or overlong argument is refused as too long instead of being read without end.
+// Returns 0 or the error of a null or unusable path.
+DWORD parsePath(LPCWSTR text, DevicePath& out, bool allowWildcards = false) {
+    if (!text)
+        return ERROR_INVALID_PARAMETER;
+    return device::DevicePath::parse(device::viewUpToNul(text, device::DevicePath::kMaxLength + 1),
+                                     out, allowWildcards);
+}
+
+// Runs call(path) on the file system with the program's path parsed.
+template <class Call> DWORD runOnPath(LPCWSTR text, Call call) {
+    return run([&](FileSystem& fs) -> DWORD {
+        DevicePath path;
+        if (DWORD error = parsePath(text, path))
+            return error;
+        return call(fs, path);
+    });
+}
+
+// The same with two paths, the source parsed first.
+template <class Call> DWORD runOnPaths(LPCWSTR fromText, LPCWSTR toText, Call call) {
+    return run([&](FileSystem& fs) -> DWORD {
+        if (!fromText || !toText)
+            return ERROR_INVALID_PARAMETER;
+        DevicePath from, to;
+        if (DWORD error = parsePath(fromText, from))
+            return error;
+        if (DWORD error = parsePath(toText, to))
+            return error;
+        return call(fs, from, to);
+    });
 }
 
 BOOL result(DWORD error) {
@@ -62,70 +80,59 @@ void fill(const FileSystem::Entry& entry, WIN32_FIND_DATAW& data) {
 
 DWORD GetFileAttributesW(LPCWSTR lpFileName) {
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
-    run([&](FileSystem& fs) -> DWORD {
-        if (!lpFileName)
-            return ERROR_INVALID_PARAMETER;
-        return fs.attributes(pathOf(lpFileName), attributes);
+    runOnPath(lpFileName, [&](FileSystem& fs, const DevicePath& path) {
+        return fs.attributes(path, attributes);
     });
     return attributes;
 }
 
 BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
-    return result(run([&](FileSystem& fs) -> DWORD {
-        if (!lpFileName)
-            return ERROR_INVALID_PARAMETER;
-        return fs.setAttributes(pathOf(lpFileName), dwFileAttributes);
+    return result(runOnPath(lpFileName, [&](FileSystem& fs, const DevicePath& path) {
+        return fs.setAttributes(path, dwFileAttributes);
     }));
 }
 
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
-    return result(run([&](FileSystem& fs) -> DWORD {
-        if (!lpExistingFileName || !lpNewFileName)
-            return ERROR_INVALID_PARAMETER;
-        return fs.copyFile(pathOf(lpExistingFileName), pathOf(lpNewFileName), bFailIfExists);
-    }));
+    return result(runOnPaths(lpExistingFileName, lpNewFileName,
+                             [&](FileSystem& fs, const DevicePath& from, const DevicePath& to) {
+                                 return fs.copyFile(from, to, bFailIfExists);
+                             }));
 }
 
 BOOL DeleteFileW(LPCWSTR lpFileName) {
-    return result(run([&](FileSystem& fs) -> DWORD {
-        if (!lpFileName)
-            return ERROR_INVALID_PARAMETER;
-        return fs.deleteFile(pathOf(lpFileName));
-    }));
+    return result(runOnPath(
+        lpFileName, [&](FileSystem& fs, const DevicePath& path) { return fs.deleteFile(path); }));
 }
 
 BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
-    return result(run([&](FileSystem& fs) -> DWORD {
-        if (!lpExistingFileName || !lpNewFileName)
-            return ERROR_INVALID_PARAMETER;
-        return fs.moveFile(pathOf(lpExistingFileName), pathOf(lpNewFileName));
-    }));
+    return result(runOnPaths(lpExistingFileName, lpNewFileName,
+                             [&](FileSystem& fs, const DevicePath& from, const DevicePath& to) {
+                                 return fs.moveFile(from, to);
+                             }));
 }
 
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
-    return result(run([&](FileSystem& fs) -> DWORD {
-        if (!lpPathName)
-            return ERROR_INVALID_PARAMETER;
-        return fs.createDirectory(pathOf(lpPathName));
+    return result(runOnPath(lpPathName, [&](FileSystem& fs, const DevicePath& path) {
+        return fs.createDirectory(path);
     }));
 }
 
 BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
-    return result(run([&](FileSystem& fs) -> DWORD {
-        if (!lpPathName)
-            return ERROR_INVALID_PARAMETER;
-        return fs.removeDirectory(pathOf(lpPathName));
+    return result(runOnPath(lpPathName, [&](FileSystem& fs, const DevicePath& path) {
+        return fs.removeDirectory(path);
     }));
 }
 
 HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
     std::uint32_t handle = 0;
     DWORD error = run([&](FileSystem& fs) -> DWORD {
-        if (!lpFileName || !lpFindFileData)
+        if (!lpFindFileData)
             return ERROR_INVALID_PARAMETER;
+        DevicePath pattern;
+        if (DWORD e = parsePath(lpFileName, pattern, true))
+            return e;
         FileSystem::Entry first;
-        if (DWORD e =
-                fs.findFirst(pathOf(lpFileName), first, handle, device::Kernel::currentProcessId()))
+        if (DWORD e = fs.findFirst(pattern, first, handle, device::Kernel::currentProcessId()))
             return e;
         fill(first, *lpFindFileData);
         return 0;
@@ -156,9 +163,13 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     DWORD error = run([&](FileSystem& fs) -> DWORD {
         if (!lpFileName)
             return ERROR_INVALID_PARAMETER;
-        return fs.createFile(pathOf(lpFileName), dwDesiredAccess, dwShareMode,
-                             dwCreationDisposition, handle, existed,
-                             device::Kernel::currentProcessId());
+        if (DWORD e = FileSystem::checkDisposition(dwDesiredAccess, dwCreationDisposition))
+            return e;
+        DevicePath path;
+        if (DWORD e = parsePath(lpFileName, path))
+            return e;
+        return fs.createFile(path, dwDesiredAccess, dwShareMode, dwCreationDisposition, handle,
+                             existed, device::Kernel::currentProcessId());
     });
     if (error)
         return INVALID_HANDLE_VALUE;

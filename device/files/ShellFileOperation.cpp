@@ -13,15 +13,15 @@ namespace {
 // No list of real paths comes near this; past it the argument lacks its final NUL.
 constexpr std::size_t kMaxListLength = 64 * 1024;
 
-std::u16string childOf(const std::u16string& folder, const std::u16string& name) {
-    return folder.ends_with(u'\\') ? folder + name : folder + u'\\' + name;
+// The entry name of folder, held to the length of any path.
+std::uint32_t childOf(const DevicePath& folder, const std::u16string& name, DevicePath& out) {
+    out = folder.child(name);
+    return out.text().size() > DevicePath::kMaxLength ? ERROR_FILENAME_EXCED_RANGE : 0;
 }
 
-std::u16string leafOf(const std::u16string& path) {
-    DevicePath parsed;
-    if (DevicePath::parse(path, parsed, true) || parsed.isRoot())
-        return {};
-    return parsed.leaf();
+// A path with wildcards in its last name stands for no file of its own.
+bool hasPattern(const DevicePath& path) {
+    return !path.isRoot() && DevicePath::hasWildcards(path.leaf());
 }
 
 } // namespace
@@ -43,12 +43,12 @@ bool ShellFileOperation::splitList(const char16_t* list, std::vector<std::u16str
     return true;
 }
 
-bool ShellFileOperation::exists(const std::u16string& path) const {
+bool ShellFileOperation::exists(const DevicePath& path) const {
     std::uint32_t attributes;
     return m_files.attributes(path, attributes) == 0;
 }
 
-bool ShellFileOperation::isFolder(const std::u16string& path) const {
+bool ShellFileOperation::isFolder(const DevicePath& path) const {
     std::uint32_t attributes;
     return m_files.attributes(path, attributes) == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -58,20 +58,23 @@ std::uint32_t ShellFileOperation::expand(const std::u16string& source,
     DevicePath parsed;
     if (auto error = DevicePath::parse(source, parsed, true))
         return error;
-    if (parsed.isRoot() || !DevicePath::hasWildcards(parsed.leaf())) {
-        out.push_back({source, false});
+    if (!hasPattern(parsed)) {
+        out.push_back({parsed, false});
         return 0;
     }
     std::vector<FileSystem::Entry> entries;
-    if (auto error = m_files.find(source, entries))
+    if (auto error = m_files.find(parsed, entries))
         return error;
-    std::u16string folder = parsed.parent().text();
+    DevicePath folder = parsed.parent();
     std::size_t before = out.size();
     for (const auto& entry : entries) {
         // FOF_FILESONLY keeps folders out of what a pattern matches.
         if ((m_flags & FOF_FILESONLY) && (entry.attributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
-        out.push_back({childOf(folder, entry.name), true});
+        Item item{{}, true};
+        if (auto error = childOf(folder, entry.name, item.path))
+            return error;
+        out.push_back(std::move(item));
     }
     return out.size() == before ? ERROR_FILE_NOT_FOUND : 0;
 }
@@ -91,10 +94,16 @@ std::uint32_t ShellFileOperation::run(std::uint32_t func, const std::vector<std:
                 return error;
         return 0;
     }
-    case FO_RENAME:
+    case FO_RENAME: {
         if (from.size() != 1 || to.size() != 1)
             return ERROR_INVALID_PARAMETER;
-        return m_files.moveFile(from[0], to[0]);
+        DevicePath source, target;
+        if (auto error = DevicePath::parse(from[0], source))
+            return error;
+        if (auto error = DevicePath::parse(to[0], target))
+            return error;
+        return m_files.moveFile(source, target);
+    }
     case FO_COPY:
     case FO_MOVE:
         return transfer(func, from, to);
@@ -109,23 +118,30 @@ std::uint32_t ShellFileOperation::transfer(std::uint32_t func,
     bool multiple = m_flags & FOF_MULTIDESTFILES;
     if (to.empty() || (multiple ? to.size() != from.size() : to.size() != 1))
         return ERROR_INVALID_PARAMETER;
-    std::vector<std::pair<std::u16string, std::u16string>> pairs;
+    std::vector<std::pair<DevicePath, DevicePath>> pairs;
     for (std::size_t i = 0; i < from.size(); ++i) {
         std::vector<Item> items;
         if (auto error = expand(from[i], items))
             return error;
-        const std::u16string& destination = multiple ? to[i] : to[0];
+        DevicePath destination;
+        if (auto error = DevicePath::parse(multiple ? to[i] : to[0], destination))
+            return error;
         // The destination names the target itself, unless it is a folder, or several sources
-        // go to it: then each source goes into it under its own name.
+        // go to it: then each source goes into it under its own name (the root as itself).
         bool intoFolder = isFolder(destination) || (!multiple && from.size() > 1) ||
                           items.size() > 1 || items.front().fromPattern;
         if (intoFolder && !isFolder(destination)) {
             if (auto error = m_files.createDirectory(destination))
                 return error;
         }
-        for (const auto& item : items)
-            pairs.emplace_back(item.path,
-                               intoFolder ? childOf(destination, leafOf(item.path)) : destination);
+        for (const auto& item : items) {
+            DevicePath target = destination;
+            if (intoFolder && !item.path.isRoot()) {
+                if (auto error = childOf(destination, item.path.leaf(), target))
+                    return error;
+            }
+            pairs.emplace_back(item.path, std::move(target));
+        }
     }
     for (const auto& [source, target] : pairs) {
         auto error = func == FO_COPY ? copyItem(source, target) : moveItem(source, target);
@@ -135,19 +151,23 @@ std::uint32_t ShellFileOperation::transfer(std::uint32_t func,
     return 0;
 }
 
-std::uint32_t ShellFileOperation::deleteItem(const std::u16string& path) {
+std::uint32_t ShellFileOperation::deleteItem(const DevicePath& path) {
     if (!isFolder(path))
         return m_files.deleteFile(path);
     std::vector<FileSystem::Entry> entries;
     if (auto error = m_files.list(path, entries))
         return error;
-    for (const auto& entry : entries)
-        if (auto error = deleteItem(childOf(path, entry.name)))
+    for (const auto& entry : entries) {
+        DevicePath child;
+        if (auto error = childOf(path, entry.name, child))
             return error;
+        if (auto error = deleteItem(child))
+            return error;
+    }
     return m_files.removeDirectory(path);
 }
 
-std::uint32_t ShellFileOperation::copyItem(const std::u16string& from, const std::u16string& to) {
+std::uint32_t ShellFileOperation::copyItem(const DevicePath& from, const DevicePath& to) {
     if (!isFolder(from)) {
         if (exists(to) && !isFolder(to) && !(m_flags & FOF_NOCONFIRMATION)) {
             m_aborted = true;
@@ -155,12 +175,7 @@ std::uint32_t ShellFileOperation::copyItem(const std::u16string& from, const std
         }
         return m_files.copyFile(from, to, false);
     }
-    DevicePath source, target;
-    if (auto error = DevicePath::parse(from, source))
-        return error;
-    if (auto error = DevicePath::parse(to, target))
-        return error;
-    if (target.isWithin(source))
+    if (to.isWithin(from))
         return ERROR_ACCESS_DENIED; // a folder copied into itself would never end
     std::vector<FileSystem::Entry> entries;
     if (auto error = m_files.list(from, entries))
@@ -169,13 +184,19 @@ std::uint32_t ShellFileOperation::copyItem(const std::u16string& from, const std
         if (auto error = m_files.createDirectory(to))
             return error;
     }
-    for (const auto& entry : entries)
-        if (auto error = copyItem(childOf(from, entry.name), childOf(to, entry.name)))
+    for (const auto& entry : entries) {
+        DevicePath source, target;
+        if (auto error = childOf(from, entry.name, source))
             return error;
+        if (auto error = childOf(to, entry.name, target))
+            return error;
+        if (auto error = copyItem(source, target))
+            return error;
+    }
     return 0;
 }
 
-std::uint32_t ShellFileOperation::moveItem(const std::u16string& from, const std::u16string& to) {
+std::uint32_t ShellFileOperation::moveItem(const DevicePath& from, const DevicePath& to) {
     if (!exists(to) || isFolder(from))
         return m_files.moveFile(from, to);
     if (isFolder(to))

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "device/files/DevicePath.h"
+
 namespace device {
 
 class FileSystem;
@@ -17,8 +19,9 @@ class ShellFileOperation {
 public:
     ShellFileOperation(FileSystem& files, std::uint32_t flags) : m_files(files), m_flags(flags) {}
 
-    // func FO_MOVE, FO_COPY, FO_DELETE or FO_RENAME. Stops at the first failure and returns
-    // its Win32 error; 0 when every file was done.
+    // func FO_MOVE, FO_COPY, FO_DELETE or FO_RENAME. Each path is parsed once, a source when
+    // it is expanded, a destination before anything goes to it. Stops at the first failure and
+    // returns its Win32 error; 0 when every file was done.
     std::uint32_t run(std::uint32_t func, const std::vector<std::u16string>& from,
                       const std::vector<std::u16string>& to);
     bool anyAborted() const { return m_aborted; }
@@ -29,18 +32,18 @@ public:
 
 private:
     struct Item {
-        std::u16string path;
+        DevicePath path;
         bool fromPattern = false; // came from a pattern with wildcards
     };
 
     std::uint32_t expand(const std::u16string& source, std::vector<Item>& out) const;
-    std::uint32_t deleteItem(const std::u16string& path);
-    std::uint32_t copyItem(const std::u16string& from, const std::u16string& to);
-    std::uint32_t moveItem(const std::u16string& from, const std::u16string& to);
+    std::uint32_t deleteItem(const DevicePath& path);
+    std::uint32_t copyItem(const DevicePath& from, const DevicePath& to);
+    std::uint32_t moveItem(const DevicePath& from, const DevicePath& to);
     std::uint32_t transfer(std::uint32_t func, const std::vector<std::u16string>& from,
                            const std::vector<std::u16string>& to);
-    bool isFolder(const std::u16string& path) const;
-    bool exists(const std::u16string& path) const;
+    bool isFolder(const DevicePath& path) const;
+    bool exists(const DevicePath& path) const;
 
     FileSystem& m_files;
     std::uint32_t m_flags;

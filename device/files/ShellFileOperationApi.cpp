@@ -1,12 +1,7 @@
 // SHFileOperationW: the shell's file operations, silent on this device.
 
-#include <exception>
-#include <new>
-
-#include "device/core/Device.h"
-#include "device/files/FileSystem.h"
 #include "device/files/ShellFileOperation.h"
-#include "device/kernel/ThreadStop.h"
+#include "device/kernel/ApiEntry.h"
 #include "platform/errors.h"
 #include "platform/shell.h"
 
@@ -16,27 +11,17 @@ int SHFileOperationW(LPSHFILEOPSTRUCTW lpFileOp) {
         return ERROR_INVALID_PARAMETER;
     }
     lpFileOp->fAnyOperationsAborted = FALSE;
-    DWORD error;
     bool aborted = false;
-    device::stopPoint();
-    try {
-        device::Device* dev = device::Device::current();
+    DWORD error = device::apiError([&](const device::DeviceParts& parts) -> DWORD {
         std::vector<std::u16string> from, to;
-        if (!dev) {
-            error = ERROR_NOT_SUPPORTED;
-        } else if (!device::ShellFileOperation::splitList(lpFileOp->pFrom, from) ||
-                   !device::ShellFileOperation::splitList(lpFileOp->pTo, to)) {
-            error = ERROR_INVALID_PARAMETER;
-        } else {
-            device::ShellFileOperation operation(dev->files(), lpFileOp->fFlags);
-            error = operation.run(lpFileOp->wFunc, from, to);
-            aborted = operation.anyAborted();
-        }
-    } catch (const std::bad_alloc&) {
-        error = ERROR_NOT_ENOUGH_MEMORY;
-    } catch (const std::exception&) {
-        error = ERROR_INVALID_FUNCTION;
-    }
+        if (!device::ShellFileOperation::splitList(lpFileOp->pFrom, from) ||
+            !device::ShellFileOperation::splitList(lpFileOp->pTo, to))
+            return ERROR_INVALID_PARAMETER;
+        device::ShellFileOperation operation(*parts.files, lpFileOp->fFlags);
+        DWORD result = operation.run(lpFileOp->wFunc, from, to);
+        aborted = operation.anyAborted();
+        return result;
+    });
     lpFileOp->fAnyOperationsAborted = aborted ? TRUE : FALSE;
     SetLastError(error);
     return int(error);

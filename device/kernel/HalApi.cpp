@@ -1,18 +1,17 @@
 // Platform entry points: the hardware abstraction layer.
 
-#include "device/core/Device.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
-#include "device/kernel/ThreadStop.h"
 #include "platform/kernel.h"
 
 BOOL KernelIoControl(DWORD dwIoControlCode, LPVOID, DWORD, LPVOID, DWORD, LPDWORD) {
-    device::stopPoint();
-    device::Device* device = device::Device::current();
-    if (!device || dwIoControlCode != IOCTL_HAL_REBOOT || device->config().options.resetFails) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
-    }
-    device->kernel().softReset();
-    // Only a host thread (or one unwinding already) gets here: the device is up again.
-    return TRUE;
+    return device::apiCall(FALSE, [&](const device::DeviceParts& parts) -> BOOL {
+        if (dwIoControlCode != IOCTL_HAL_REBOOT || parts.resetFails) {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return FALSE;
+        }
+        parts.kernel->softReset();
+        // Only a host thread (or one unwinding already) gets here: the device is up again.
+        return TRUE;
+    });
 }

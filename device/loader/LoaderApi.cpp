@@ -1,100 +1,76 @@
 // LoadLibraryW and friends: the calling process's modules.
 
 #include <algorithm>
-#include <new>
 
 #include "device/core/Text.h"
-#include "device/loader/ApiCaller.h"
+#include "device/kernel/ApiEntry.h"
+#include "device/kernel/Kernel.h"
 #include "device/loader/Loader.h"
 #include "platform/loader.h"
 
-using device::apiCaller;
+using device::DeviceParts;
+using device::Kernel;
 
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
-    auto caller = apiCaller();
-    if (!caller.loader || !lpLibFileName || !*lpLibFileName) {
-        SetLastError(caller.loader ? ERROR_INVALID_PARAMETER : ERROR_INVALID_FUNCTION);
-        return nullptr;
-    }
-    try {
+    return device::apiCall(HMODULE{}, [&](const DeviceParts& parts) -> HMODULE {
+        if (!lpLibFileName || !*lpLibFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
         HMODULE module;
-        auto error = caller.loader->loadLibrary(caller.pid, device::view(lpLibFileName), module);
+        auto error = parts.loader->loadLibrary(Kernel::currentProcessId(),
+                                               device::view(lpLibFileName), module);
         if (error) {
             SetLastError(error);
             return nullptr;
         }
         return module;
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    });
 }
 
 BOOL FreeLibrary(HMODULE hLibModule) {
-    auto caller = apiCaller();
-    if (!caller.loader) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return FALSE;
-    }
-    if (auto error = caller.loader->freeLibrary(caller.pid, hLibModule)) {
-        SetLastError(error);
-        return FALSE;
-    }
-    return TRUE;
+    return device::apiCall(FALSE, [&](const DeviceParts& parts) -> BOOL {
+        if (auto error = parts.loader->freeLibrary(Kernel::currentProcessId(), hLibModule)) {
+            SetLastError(error);
+            return FALSE;
+        }
+        return TRUE;
+    });
 }
 
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
-    auto caller = apiCaller();
-    if (!caller.loader) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return nullptr;
-    }
-    try {
-        auto module = caller.loader->moduleHandle(caller.pid, device::view(lpModuleName));
+    return device::apiCall(HMODULE{}, [&](const DeviceParts& parts) {
+        auto module =
+            parts.loader->moduleHandle(Kernel::currentProcessId(), device::view(lpModuleName));
         if (!module)
             SetLastError(ERROR_MOD_NOT_FOUND);
         return module;
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    });
 }
 
 FARPROC GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName) {
-    auto caller = apiCaller();
-    if (!caller.loader) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return 0;
-    }
-    // Exports are found by name only; an ordinal finds nothing.
-    if (IS_INTRESOURCE(lpProcName)) {
-        SetLastError(caller.loader->ownsModule(caller.pid, hModule) ? ERROR_PROC_NOT_FOUND
-                                                                    : ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    try {
+    return device::apiCall(FARPROC(0), [&](const DeviceParts& parts) -> FARPROC {
+        std::uint32_t pid = Kernel::currentProcessId();
+        // Exports are found by name only; an ordinal finds nothing.
+        if (IS_INTRESOURCE(lpProcName)) {
+            SetLastError(parts.loader->ownsModule(pid, hModule) ? ERROR_PROC_NOT_FOUND
+                                                                : ERROR_INVALID_HANDLE);
+            return 0;
+        }
         FARPROC address = 0;
-        auto error = caller.loader->procAddress(caller.pid, hModule,
-                                                device::toUtf8(device::view(lpProcName)), address);
+        auto error = parts.loader->procAddress(pid, hModule,
+                                               device::toUtf8(device::view(lpProcName)), address);
         if (error) {
             SetLastError(error);
             return 0;
         }
         return address;
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
+    });
 }
 
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
-    auto caller = apiCaller();
-    if (!caller.loader) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return 0;
-    }
-    try {
-        auto path = caller.loader->moduleFileName(caller.pid, hModule);
+    return device::apiCall(DWORD(0), [&](const DeviceParts& parts) -> DWORD {
+        auto path = parts.loader->moduleFileName(Kernel::currentProcessId(), hModule);
         if (!path) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return 0;
@@ -113,8 +89,5 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
             return nSize;
         }
         return copied;
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
+    });
 }

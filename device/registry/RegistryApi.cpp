@@ -1,30 +1,17 @@
 // The Win32 registry entry points: check the caller's pointers, then hand over to the booted
 // device's registry. Without a booted device every key handle is invalid.
 
-#include <new>
-#include <stdexcept>
-
-#include "device/core/Device.h"
 #include "device/core/Text.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
-#include "device/kernel/ThreadStop.h"
 #include "device/registry/Registry.h"
 #include "platform/registry.h"
 
 namespace {
 
 template <class F> LONG withRegistry(F&& call) {
-    device::stopPoint();
-    device::Device* dev = device::Device::current();
-    if (!dev)
-        return ERROR_INVALID_HANDLE;
-    try {
-        return call(dev->registry());
-    } catch (const std::bad_alloc&) {
-        return ERROR_OUTOFMEMORY;
-    } catch (const std::length_error&) {
-        return ERROR_OUTOFMEMORY;
-    }
+    return LONG(device::apiError(
+        [&](const device::DeviceParts& parts) -> DWORD { return DWORD(call(*parts.registry)); }));
 }
 
 void clearFileTime(PFILETIME time) {

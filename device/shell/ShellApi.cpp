@@ -6,39 +6,30 @@
 #include <string>
 
 #include "device/controls/MenuBar.h"
-#include "device/core/Device.h"
+#include "device/core/TestFaults.h"
 #include "device/core/Text.h"
-#include "device/kernel/ThreadStop.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/shell/ShellMetrics.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 
+using device::DeviceParts;
 using device::MenuBar;
 using device::ShellMetrics;
 using device::WindowSystem;
 
 namespace {
 
-WindowSystem* windows() {
-    device::stopPoint();
-    WindowSystem* ws = WindowSystem::current();
-    if (!ws)
-        SetLastError(ERROR_INVALID_PARAMETER);
-    return ws;
-}
-
 // The folders this device has, below the root. A test may move the Windows folder to a very
 // long path.
-const char16_t* specialFolder(int csidl) {
+const char16_t* specialFolder(const DeviceParts* parts, int csidl) {
     switch (csidl) {
-    case CSIDL_WINDOWS: {
-        device::Device* dev = device::Device::current();
-        if (dev && !dev->config().options.faults.windowsFolder.empty())
-            return dev->config().options.faults.windowsFolder.c_str();
+    case CSIDL_WINDOWS:
+        if (parts && !parts->faults->windowsFolder.empty())
+            return parts->faults->windowsFolder.c_str();
         return u"\\Windows";
-    }
     case CSIDL_DESKTOP:
     case CSIDL_DESKTOPDIRECTORY:
         return u"\\Windows\\Desktop";
@@ -86,133 +77,137 @@ bool makeFolders(std::u16string_view path) {
 } // namespace
 
 PLATFORM_API BOOL SHInitDialog(PSHINITDLGINFO pshidi) {
-    WindowSystem* ws = windows();
-    if (!ws)
-        return FALSE;
-    if (!pshidi || !(pshidi->dwMask & SHIDIM_FLAGS)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    HWND dialog = pshidi->hDlg;
-    if (!IsWindow(dialog)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    DWORD flags = pshidi->dwFlags;
-    if (flags & SHIDIF_DONEBUTTON) {
-        auto ex = static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE));
-        SetWindowLongW(dialog, GWL_EXSTYLE, static_cast<LONG>(ex | WS_EX_CAPTIONOKBTN));
-    }
-    if (flags & SHIDIF_SIPDOWN) {
-        std::lock_guard lock(ws->lock());
-        ws->shellLocked().sipUp = false;
-    }
-    if (flags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) {
-        // Everything below the taskbar. The menu bar is a window of its own over the bottom
-        // strip, and the input panel is not drawn over dialogs on this device, so every sizing
-        // flag gets the same area. Its title and "ok" go into the navigation bar: the dialog
-        // keeps no caption band of its own and starts right below the bar.
-        {
-            std::lock_guard lock(ws->lock());
-            if (device::Window* w = ws->windowLocked(dialog); w && w->dialog)
-                w->dialog->inNavigationBar = true;
-        }
-        ws->setRect(dialog, ShellMetrics::workArea(*ws));
-    }
-    if ((flags & SHIDIF_EMPTYMENU) && !MenuBar::find(*ws, dialog)) {
-        SHMENUBARINFO info{};
-        info.cbSize = sizeof info;
-        info.hwndParent = dialog;
-        info.dwFlags = SHCMBF_EMPTYBAR;
-        if (DWORD error = MenuBar::create(info)) {
-            SetLastError(error);
+    return device::apiCall(FALSE, [&](const DeviceParts& parts) -> BOOL {
+        WindowSystem* ws = parts.windows;
+        if (!pshidi || !(pshidi->dwMask & SHIDIM_FLAGS)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-    }
-    return TRUE;
+        HWND dialog = pshidi->hDlg;
+        if (!IsWindow(dialog)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        DWORD flags = pshidi->dwFlags;
+        if (flags & SHIDIF_DONEBUTTON) {
+            auto ex = static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE));
+            SetWindowLongW(dialog, GWL_EXSTYLE, static_cast<LONG>(ex | WS_EX_CAPTIONOKBTN));
+        }
+        if (flags & SHIDIF_SIPDOWN) {
+            std::lock_guard lock(ws->lock());
+            ws->shellLocked().sipUp = false;
+        }
+        if (flags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) {
+            // Everything below the taskbar. The menu bar is a window of its own over the bottom
+            // strip, and the input panel is not drawn over dialogs on this device, so every sizing
+            // flag gets the same area. Its title and "ok" go into the navigation bar: the dialog
+            // keeps no caption band of its own and starts right below the bar.
+            {
+                std::lock_guard lock(ws->lock());
+                if (device::Window* w = ws->windowLocked(dialog); w && w->dialog)
+                    w->dialog->inNavigationBar = true;
+            }
+            ws->setRect(dialog, ShellMetrics::workArea(*ws));
+        }
+        if ((flags & SHIDIF_EMPTYMENU) && !MenuBar::find(*ws, dialog)) {
+            SHMENUBARINFO info{};
+            info.cbSize = sizeof info;
+            info.hwndParent = dialog;
+            info.dwFlags = SHCMBF_EMPTYBAR;
+            if (DWORD error = MenuBar::create(info)) {
+                SetLastError(error);
+                return FALSE;
+            }
+        }
+        return TRUE;
+    });
 }
 
 PLATFORM_API BOOL SHCreateMenuBar(SHMENUBARINFO* pmbi) {
-    if (!windows())
-        return FALSE;
-    if (!pmbi) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (DWORD error = MenuBar::create(*pmbi)) {
-        SetLastError(error);
-        return FALSE;
-    }
-    return TRUE;
+    return device::apiCall(FALSE, [&](const DeviceParts&) -> BOOL {
+        if (!pmbi) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (DWORD error = MenuBar::create(*pmbi)) {
+            SetLastError(error);
+            return FALSE;
+        }
+        return TRUE;
+    });
 }
 
 PLATFORM_API HWND SHFindMenuBar(HWND hwnd) {
-    WindowSystem* ws = windows();
-    return ws ? MenuBar::find(*ws, hwnd) : HWND{};
+    return device::apiCall(HWND{}, [&](const DeviceParts& parts) -> HWND {
+        WindowSystem* ws = parts.windows;
+        return MenuBar::find(*ws, hwnd);
+    });
 }
 
 PLATFORM_API BOOL SHFullScreen(HWND hwndRequester, DWORD dwState) {
-    WindowSystem* ws = windows();
-    if (!ws)
-        return FALSE;
-    std::lock_guard lock(ws->lock());
-    if (!ws->windowLocked(hwndRequester, false)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    auto& states = ws->shellLocked().fullScreen;
-    std::erase_if(states,
-                  [&](const auto& entry) { return !ws->windowLocked(HWND{entry.first}, false); });
-    DWORD& bits = states[hwndRequester.value];
-    // Each request overrides its opposite: the later of show and hide wins.
-    for (auto [show, hide] : {std::pair(SHFS_SHOWTASKBAR, SHFS_HIDETASKBAR),
-                              std::pair(SHFS_SHOWSIPBUTTON, SHFS_HIDESIPBUTTON),
-                              std::pair(SHFS_SHOWSTARTICON, SHFS_HIDESTARTICON)}) {
-        if (dwState & hide)
-            bits = (bits & ~show) | hide;
-        else if (dwState & show)
-            bits = (bits & ~hide) | show;
-    }
-    // The taskbar follows the request once the shell has seen it.
-    ws->notifyShellLocked();
-    ws->changed().notify_all();
-    return TRUE;
+    return device::apiCall(FALSE, [&](const DeviceParts& parts) -> BOOL {
+        WindowSystem* ws = parts.windows;
+        std::lock_guard lock(ws->lock());
+        if (!ws->windowLocked(hwndRequester, false)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        auto& states = ws->shellLocked().fullScreen;
+        std::erase_if(
+            states, [&](const auto& entry) { return !ws->windowLocked(HWND{entry.first}, false); });
+        DWORD& bits = states[hwndRequester.value];
+        // Each request overrides its opposite: the later of show and hide wins.
+        for (auto [show, hide] : {std::pair(SHFS_SHOWTASKBAR, SHFS_HIDETASKBAR),
+                                  std::pair(SHFS_SHOWSIPBUTTON, SHFS_HIDESIPBUTTON),
+                                  std::pair(SHFS_SHOWSTARTICON, SHFS_HIDESTARTICON)}) {
+            if (dwState & hide)
+                bits = (bits & ~show) | hide;
+            else if (dwState & show)
+                bits = (bits & ~hide) | show;
+        }
+        // The taskbar follows the request once the shell has seen it.
+        ws->notifyShellLocked();
+        ws->changed().notify_all();
+        return TRUE;
+    });
 }
 
 PLATFORM_API BOOL SHSipPreference(HWND hwnd, SIPSTATE st) {
-    WindowSystem* ws = windows();
-    if (!ws)
-        return FALSE;
-    if (hwnd && !IsWindow(hwnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    std::lock_guard lock(ws->lock());
-    if (st == SIP_UP)
-        ws->shellLocked().sipUp = true;
-    else if (st == SIP_DOWN || st == SIP_FORCEDOWN)
-        ws->shellLocked().sipUp = false;
-    return TRUE;
+    return device::apiCall(FALSE, [&](const DeviceParts& parts) -> BOOL {
+        WindowSystem* ws = parts.windows;
+        if (hwnd && !IsWindow(hwnd)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        std::lock_guard lock(ws->lock());
+        if (st == SIP_UP)
+            ws->shellLocked().sipUp = true;
+        else if (st == SIP_DOWN || st == SIP_FORCEDOWN)
+            ws->shellLocked().sipUp = false;
+        return TRUE;
+    });
 }
 
+// The paths are the device's own: they are known before boot too.
 PLATFORM_API BOOL SHGetSpecialFolderPath(HWND, LPWSTR lpszPath, int nFolder, BOOL fCreate) {
-    device::stopPoint();
-    const char16_t* folder = specialFolder(nFolder);
-    if (!lpszPath || !folder) {
-        if (lpszPath)
+    return device::apiCallAnyTime(FALSE, [&](const DeviceParts* parts) -> BOOL {
+        const char16_t* folder = specialFolder(parts, nFolder);
+        if (!lpszPath || !folder) {
+            if (lpszPath)
+                lpszPath[0] = 0;
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        std::u16string_view path = device::view(folder);
+        if (path.size() >= MAX_PATH) {
             lpszPath[0] = 0;
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::u16string_view path = device::view(folder);
-    if (path.size() >= MAX_PATH) {
-        lpszPath[0] = 0;
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return FALSE;
-    }
-    if (fCreate && !makeFolders(path))
-        return FALSE;
-    std::copy(path.begin(), path.end(), lpszPath);
-    lpszPath[path.size()] = 0;
-    return TRUE;
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return FALSE;
+        }
+        if (fCreate && !makeFolders(path))
+            return FALSE;
+        std::copy(path.begin(), path.end(), lpszPath);
+        lpszPath[path.size()] = 0;
+        return TRUE;
+    });
 }

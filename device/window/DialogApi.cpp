@@ -4,8 +4,7 @@
 #include <string>
 
 #include "device/core/Text.h"
-#include "device/kernel/ThreadStop.h"
-#include "device/window/ApiSupport.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"
@@ -18,16 +17,13 @@
 #pragma weak LockResource
 #pragma weak SizeofResource
 
+using device::DeviceParts;
 using device::DialogManager;
 using device::DialogTemplate;
 using device::Window;
 using device::WindowSystem;
 
 namespace {
-
-WindowSystem* windows() {
-    return device::windowsForCall();
-}
 
 std::optional<DialogTemplate> templateFromResource(HINSTANCE instance, LPCWSTR name) {
     if (!FindResourceW || !LoadResource || !LockResource || !SizeofResource) {
@@ -49,11 +45,10 @@ std::optional<DialogTemplate> templateFromResource(HINSTANCE instance, LPCWSTR n
     return t;
 }
 
-INT_PTR runModal(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc,
-                 LPARAM param) {
+INT_PTR runModal(WindowSystem& ws, HINSTANCE instance, const DialogTemplate& t, HWND parent,
+                 DLGPROC proc, LPARAM param) {
     HWND owner;
     if (parent) {
-        WindowSystem& ws = *WindowSystem::current();
         std::lock_guard lock(ws.lock());
         owner = ws.rootLocked(parent);
     }
@@ -68,95 +63,95 @@ INT_PTR runModal(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPR
 PLATFORM_API INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemplate,
                                              HWND hWndParent, DLGPROC lpDialogFunc,
                                              LPARAM dwInitParam) {
-    if (!windows())
-        return -1;
-    auto t = DialogTemplate::parse(hDialogTemplate, SIZE_MAX);
-    if (!t) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    return runModal(hInstance, *t, hWndParent, lpDialogFunc, dwInitParam);
+    return device::apiCall(INT_PTR(-1), [&](const DeviceParts& parts) -> INT_PTR {
+        auto t = DialogTemplate::parse(hDialogTemplate, SIZE_MAX);
+        if (!t) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return -1;
+        }
+        return runModal(*parts.windows, hInstance, *t, hWndParent, lpDialogFunc, dwInitParam);
+    });
 }
 
 PLATFORM_API INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
                                      DLGPROC lpDialogFunc, LPARAM dwInitParam) {
-    if (!windows())
-        return -1;
-    auto t = templateFromResource(hInstance, lpTemplateName);
-    if (!t)
-        return -1;
-    return runModal(hInstance, *t, hWndParent, lpDialogFunc, dwInitParam);
+    return device::apiCall(INT_PTR(-1), [&](const DeviceParts& parts) -> INT_PTR {
+        auto t = templateFromResource(hInstance, lpTemplateName);
+        if (!t)
+            return -1;
+        return runModal(*parts.windows, hInstance, *t, hWndParent, lpDialogFunc, dwInitParam);
+    });
 }
 
 PLATFORM_API HWND CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate,
                                              HWND hWndParent, DLGPROC lpDialogFunc,
                                              LPARAM dwInitParam) {
-    if (!windows())
-        return {};
-    auto t = DialogTemplate::parse(lpTemplate, SIZE_MAX);
-    if (!t) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return {};
-    }
-    return DialogManager::create(hInstance, *t, hWndParent, lpDialogFunc, dwInitParam, false);
+    return device::apiCall(HWND{}, [&](const DeviceParts&) -> HWND {
+        auto t = DialogTemplate::parse(lpTemplate, SIZE_MAX);
+        if (!t) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return {};
+        }
+        return DialogManager::create(hInstance, *t, hWndParent, lpDialogFunc, dwInitParam, false);
+    });
 }
 
 PLATFORM_API HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
                                      DLGPROC lpDialogFunc, LPARAM dwInitParam) {
-    if (!windows())
-        return {};
-    auto t = templateFromResource(hInstance, lpTemplateName);
-    if (!t)
-        return {};
-    return DialogManager::create(hInstance, *t, hWndParent, lpDialogFunc, dwInitParam, false);
+    return device::apiCall(HWND{}, [&](const DeviceParts&) -> HWND {
+        auto t = templateFromResource(hInstance, lpTemplateName);
+        if (!t)
+            return {};
+        return DialogManager::create(hInstance, *t, hWndParent, lpDialogFunc, dwInitParam, false);
+    });
 }
 
 PLATFORM_API BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
-    if (!windows())
-        return FALSE;
-    if (!DialogManager::endDialog(hDlg, nResult)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    return TRUE;
+    return device::apiCall(FALSE, [&](const DeviceParts&) -> BOOL {
+        if (!DialogManager::endDialog(hDlg, nResult)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        return TRUE;
+    });
 }
 
 PLATFORM_API LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    if (!windows())
-        return 0;
-    return DialogManager::defDialogProc(hDlg, Msg, wParam, lParam);
+    return device::apiCall(LRESULT(0), [&](const DeviceParts&) -> LRESULT {
+        return DialogManager::defDialogProc(hDlg, Msg, wParam, lParam);
+    });
 }
 
 PLATFORM_API HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
-    WindowSystem* ws = windows();
-    if (!ws)
+    return device::apiCall(HWND{}, [&](const DeviceParts& parts) -> HWND {
+        WindowSystem* ws = parts.windows;
+        std::lock_guard lock(ws->lock());
+        Window* d = ws->windowLocked(hDlg);
+        if (!d) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return {};
+        }
+        for (HWND child : d->children) {
+            Window* c = ws->windowLocked(child);
+            if (c && c->id == static_cast<UINT>(nIDDlgItem))
+                return child;
+        }
+        SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
         return {};
-    std::lock_guard lock(ws->lock());
-    Window* d = ws->windowLocked(hDlg);
-    if (!d) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return {};
-    }
-    for (HWND child : d->children) {
-        Window* c = ws->windowLocked(child);
-        if (c && c->id == static_cast<UINT>(nIDDlgItem))
-            return child;
-    }
-    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
-    return {};
+    });
 }
 
 PLATFORM_API int GetDlgCtrlID(HWND hWnd) {
-    WindowSystem* ws = windows();
-    if (!ws)
-        return 0;
-    std::lock_guard lock(ws->lock());
-    Window* w = ws->windowLocked(hWnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    return w->parent ? static_cast<int>(w->id) : 0;
+    return device::apiCall(0, [&](const DeviceParts& parts) -> int {
+        WindowSystem* ws = parts.windows;
+        std::lock_guard lock(ws->lock());
+        Window* w = ws->windowLocked(hWnd);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        return w->parent ? static_cast<int>(w->id) : 0;
+    });
 }
 
 PLATFORM_API BOOL SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString) {
@@ -175,10 +170,12 @@ PLATFORM_API UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, in
 }
 
 PLATFORM_API BOOL SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned) {
-    std::string digits =
-        bSigned ? std::to_string(static_cast<INT>(uValue)) : std::to_string(uValue);
-    std::u16string text = device::toUtf16(digits);
-    return SetDlgItemTextW(hDlg, nIDDlgItem, text.c_str());
+    return device::apiCall(FALSE, [&](const DeviceParts&) {
+        std::string digits =
+            bSigned ? std::to_string(static_cast<INT>(uValue)) : std::to_string(uValue);
+        std::u16string text = device::toUtf16(digits);
+        return SetDlgItemTextW(hDlg, nIDDlgItem, text.c_str());
+    });
 }
 
 PLATFORM_API UINT GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned) {
@@ -246,54 +243,58 @@ PLATFORM_API BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastBut
 }
 
 PLATFORM_API BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg) {
-    if (!windows() || !lpMsg)
-        return FALSE;
-    return DialogManager::isDialogMessage(hDlg, *lpMsg) ? TRUE : FALSE;
+    return device::apiCall(FALSE, [&](const DeviceParts&) -> BOOL {
+        if (!lpMsg)
+            return FALSE;
+        return DialogManager::isDialogMessage(hDlg, *lpMsg) ? TRUE : FALSE;
+    });
 }
 
 PLATFORM_API HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
-    if (!windows())
-        return {};
-    return DialogManager::nextTabItem(hDlg, hCtl, bPrevious != FALSE);
+    return device::apiCall(HWND{}, [&](const DeviceParts&) -> HWND {
+        return DialogManager::nextTabItem(hDlg, hCtl, bPrevious != FALSE);
+    });
 }
 
 PLATFORM_API HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
-    if (!windows())
-        return {};
-    return DialogManager::nextGroupItem(hDlg, hCtl, bPrevious != FALSE);
+    return device::apiCall(HWND{}, [&](const DeviceParts&) -> HWND {
+        return DialogManager::nextGroupItem(hDlg, hCtl, bPrevious != FALSE);
+    });
 }
 
 PLATFORM_API LONG GetDialogBaseUnits() {
-    WindowSystem* ws = windows();
-    if (!ws)
-        return 0;
-    int x, y;
-    ws->dialogBaseUnits(ws->callerScale(), x, y);
-    return static_cast<LONG>(MAKELONG(WORD(x), WORD(y)));
+    return device::apiCall(LONG(0), [&](const DeviceParts& parts) -> LONG {
+        WindowSystem* ws = parts.windows;
+        int x, y;
+        ws->dialogBaseUnits(ws->callerScale(), x, y);
+        return static_cast<LONG>(MAKELONG(WORD(x), WORD(y)));
+    });
 }
 
 PLATFORM_API BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
-    WindowSystem* ws = windows();
-    if (!ws || !lpRect)
-        return FALSE;
-    int x, y;
-    {
-        std::lock_guard lock(ws->lock());
-        Window* w = ws->windowLocked(hDlg);
-        if (!w || !w->dialog) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return device::apiCall(FALSE, [&](const DeviceParts& parts) -> BOOL {
+        WindowSystem* ws = parts.windows;
+        if (!lpRect)
             return FALSE;
+        int x, y;
+        {
+            std::lock_guard lock(ws->lock());
+            Window* w = ws->windowLocked(hDlg);
+            if (!w || !w->dialog) {
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+                return FALSE;
+            }
+            x = w->dialog->baseUnitX;
+            y = w->dialog->baseUnitY;
         }
-        x = w->dialog->baseUnitX;
-        y = w->dialog->baseUnitY;
-    }
-    auto mul = [](LONG v, int m, int d) {
-        long long p = static_cast<long long>(v) * m;
-        return static_cast<LONG>(p >= 0 ? (p + d / 2) / d : (p - d / 2) / d);
-    };
-    lpRect->left = mul(lpRect->left, x, 4);
-    lpRect->right = mul(lpRect->right, x, 4);
-    lpRect->top = mul(lpRect->top, y, 8);
-    lpRect->bottom = mul(lpRect->bottom, y, 8);
-    return TRUE;
+        auto mul = [](LONG v, int m, int d) {
+            long long p = static_cast<long long>(v) * m;
+            return static_cast<LONG>(p >= 0 ? (p + d / 2) / d : (p - d / 2) / d);
+        };
+        lpRect->left = mul(lpRect->left, x, 4);
+        lpRect->right = mul(lpRect->right, x, 4);
+        lpRect->top = mul(lpRect->top, y, 8);
+        lpRect->bottom = mul(lpRect->bottom, y, 8);
+        return TRUE;
+    });
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "device/kernel/ThreadStop.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"
 #include "platform/loader.h"
@@ -20,8 +20,8 @@ namespace {
 // Handles of loaded images; the system's own icons use their ids.
 std::atomic<std::uint32_t> g_nextImage{0x00200000};
 
+// Needs no device for the system's images.
 template <class Handle> Handle loadImage(HINSTANCE instance, LPCWSTR name, LPCWSTR type) {
-    device::stopPoint();
     if (!name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return {};
@@ -74,16 +74,19 @@ std::vector<std::uint8_t> iconImage(HINSTANCE instance, LPCWSTR name) {
 } // namespace
 
 PLATFORM_API HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
-    HICON icon = loadImage<HICON>(hInstance, lpIconName, RT_GROUP_ICON);
-    if (icon && hInstance) {
-        auto image = iconImage(hInstance, lpIconName);
-        if (!image.empty())
-            if (auto* windows = device::WindowSystem::current())
-                windows->addIcon(icon, std::move(image));
-    }
-    return icon;
+    return device::apiCallAnyTime(HICON{}, [&](const device::DeviceParts* parts) {
+        HICON icon = loadImage<HICON>(hInstance, lpIconName, RT_GROUP_ICON);
+        if (icon && hInstance) {
+            auto image = iconImage(hInstance, lpIconName);
+            if (!image.empty() && parts)
+                parts->windows->addIcon(icon, std::move(image));
+        }
+        return icon;
+    });
 }
 
 PLATFORM_API HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
-    return loadImage<HBITMAP>(hInstance, lpBitmapName, RT_BITMAP);
+    return device::apiCallAnyTime(HBITMAP{}, [&](const device::DeviceParts*) {
+        return loadImage<HBITMAP>(hInstance, lpBitmapName, RT_BITMAP);
+    });
 }

@@ -4,11 +4,12 @@
 #include <algorithm>
 
 #include "device/core/Text.h"
-#include "device/kernel/ThreadStop.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
 #include "platform/window.h"
 
+using device::DeviceParts;
 using device::DialogItemTemplate;
 using device::DialogManager;
 using device::DialogTemplate;
@@ -58,90 +59,91 @@ short textLines(std::u16string_view text, std::size_t charsPerLine) {
 } // namespace
 
 PLATFORM_API int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
-    device::stopPoint();
-    WindowSystem* ws = WindowSystem::current();
-    if (!ws)
-        return 0;
-    std::u16string text = lpText ? lpText : u"";
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_CENTER | DS_MODALFRAME | DS_SETFONT;
-    if (uType & MB_SETFOREGROUND)
-        t.style |= DS_SETFOREGROUND;
-    if (uType & MB_TOPMOST)
-        t.exStyle |= WS_EX_TOPMOST;
-    t.title = lpCaption ? lpCaption : u"Error";
-    t.pointSize = 8;
-    WORD icon = iconOrdinal(uType);
-    short textLeft = icon ? static_cast<short>(kMargin + kIconSize + kMargin) : kMargin;
-    std::size_t charsPerLine = icon ? kCharsPerLine - (kIconSize + kMargin) / 4 : kCharsPerLine;
-    short textHeight = static_cast<short>(
-        std::max<int>(textLines(text, charsPerLine) * kLineHeight, icon ? kIconSize : 0));
-    t.cx = kWidth;
-    t.cy = static_cast<short>(kMargin + textHeight + kMargin + kButtonHeight + kMargin);
+    return device::apiCall(0, [&](const DeviceParts& parts) -> int {
+        WindowSystem* ws = parts.windows;
+        std::u16string text = lpText ? lpText : u"";
+        DialogTemplate t;
+        t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_CENTER | DS_MODALFRAME | DS_SETFONT;
+        if (uType & MB_SETFOREGROUND)
+            t.style |= DS_SETFOREGROUND;
+        if (uType & MB_TOPMOST)
+            t.exStyle |= WS_EX_TOPMOST;
+        t.title = lpCaption ? lpCaption : u"Error";
+        t.pointSize = 8;
+        WORD icon = iconOrdinal(uType);
+        short textLeft = icon ? static_cast<short>(kMargin + kIconSize + kMargin) : kMargin;
+        std::size_t charsPerLine = icon ? kCharsPerLine - (kIconSize + kMargin) / 4 : kCharsPerLine;
+        short textHeight = static_cast<short>(
+            std::max<int>(textLines(text, charsPerLine) * kLineHeight, icon ? kIconSize : 0));
+        t.cx = kWidth;
+        t.cy = static_cast<short>(kMargin + textHeight + kMargin + kButtonHeight + kMargin);
 
-    DialogItemTemplate label;
-    label.style = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
-    label.x = textLeft;
-    label.y = kMargin;
-    label.cx = static_cast<short>(kWidth - kMargin - textLeft);
-    label.cy = textHeight;
-    label.id = DialogManager::kMessageBoxTextId;
-    label.className = u"Static";
-    label.title = text;
-    t.items.push_back(label);
-    if (icon) {
-        DialogItemTemplate symbol;
-        symbol.style = WS_CHILD | WS_VISIBLE | SS_ICON;
-        symbol.x = kMargin;
-        symbol.y = kMargin;
-        symbol.cx = kIconSize;
-        symbol.cy = kIconSize;
-        symbol.id = DialogManager::kMessageBoxTextId - 1; // any id but the text's
-        symbol.className = u"Static";
-        symbol.title = std::u16string{u'\xFFFF', static_cast<char16_t>(icon)};
-        t.items.push_back(symbol);
-    }
+        DialogItemTemplate label;
+        label.style = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
+        label.x = textLeft;
+        label.y = kMargin;
+        label.cx = static_cast<short>(kWidth - kMargin - textLeft);
+        label.cy = textHeight;
+        label.id = DialogManager::kMessageBoxTextId;
+        label.className = u"Static";
+        label.title = text;
+        t.items.push_back(label);
+        if (icon) {
+            DialogItemTemplate symbol;
+            symbol.style = WS_CHILD | WS_VISIBLE | SS_ICON;
+            symbol.x = kMargin;
+            symbol.y = kMargin;
+            symbol.cx = kIconSize;
+            symbol.cy = kIconSize;
+            symbol.id = DialogManager::kMessageBoxTextId - 1; // any id but the text's
+            symbol.className = u"Static";
+            symbol.title = std::u16string{u'\xFFFF', static_cast<char16_t>(icon)};
+            t.items.push_back(symbol);
+        }
 
-    struct Choice {
-        int id;
-        const char16_t* name;
-    };
-    std::vector<Choice> buttons;
-    switch (uType & 0x0F) {
-    case MB_OKCANCEL:
-        buttons = {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-        break;
-    case MB_YESNO:
-        buttons = {{IDYES, u"Yes"}, {IDNO, u"No"}};
-        break;
-    default:
-        buttons = {{IDOK, u"OK"}};
-        break;
-    }
-    short gap = 6;
-    short total = static_cast<short>(buttons.size() * kButtonWidth + (buttons.size() - 1) * gap);
-    short x = static_cast<short>((kWidth - total) / 2);
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        DialogItemTemplate b;
-        b.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        b.x = x;
-        b.y = static_cast<short>(kMargin + textHeight + kMargin);
-        b.cx = kButtonWidth;
-        b.cy = kButtonHeight;
-        b.id = static_cast<UINT>(buttons[i].id);
-        b.className = u"Button";
-        b.title = buttons[i].name;
-        t.items.push_back(b);
-        x = static_cast<short>(x + kButtonWidth + gap);
-    }
+        struct Choice {
+            int id;
+            const char16_t* name;
+        };
+        std::vector<Choice> buttons;
+        switch (uType & 0x0F) {
+        case MB_OKCANCEL:
+            buttons = {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+            break;
+        case MB_YESNO:
+            buttons = {{IDYES, u"Yes"}, {IDNO, u"No"}};
+            break;
+        default:
+            buttons = {{IDOK, u"OK"}};
+            break;
+        }
+        short gap = 6;
+        short total =
+            static_cast<short>(buttons.size() * kButtonWidth + (buttons.size() - 1) * gap);
+        short x = static_cast<short>((kWidth - total) / 2);
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            DialogItemTemplate b;
+            b.style =
+                WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+            b.x = x;
+            b.y = static_cast<short>(kMargin + textHeight + kMargin);
+            b.cx = kButtonWidth;
+            b.cy = kButtonHeight;
+            b.id = static_cast<UINT>(buttons[i].id);
+            b.className = u"Button";
+            b.title = buttons[i].name;
+            t.items.push_back(b);
+            x = static_cast<short>(x + kButtonWidth + gap);
+        }
 
-    HWND owner;
-    if (hWnd) {
-        std::lock_guard lock(ws->lock());
-        owner = ws->rootLocked(hWnd);
-    }
-    HWND box = DialogManager::create(HINSTANCE{}, t, owner, nullptr, 0, true, true);
-    if (!box)
-        return 0;
-    return static_cast<int>(DialogManager::runModal(box, owner));
+        HWND owner;
+        if (hWnd) {
+            std::lock_guard lock(ws->lock());
+            owner = ws->rootLocked(hWnd);
+        }
+        HWND box = DialogManager::create(HINSTANCE{}, t, owner, nullptr, 0, true, true);
+        if (!box)
+            return 0;
+        return static_cast<int>(DialogManager::runModal(box, owner));
+    });
 }

@@ -283,6 +283,48 @@ TEST_F(FilesApiTest, SwitcherSwapOfMissingAndBusyFiles) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
 }
 
+// A path that cannot be used fails the operation before any file is touched.
+TEST_F(FilesApiTest, ShellOperationsRefuseUnusablePathsFirst) {
+    put(u"\\a.txt", "A");
+    put(u"\\b.txt", "B");
+    // A folder whose path leaves no room for a name of a file inside it.
+    const std::u16string deep = u"\\" + std::u16string(254, u'd');
+    ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+    struct Case {
+        const char* name;
+        UINT func;
+        const char16_t* from; // lists
+        std::u16string to;
+        FILEOP_FLAGS flags;
+        int error;
+    };
+    const Case cases[] = {
+        {"second destination unusable", FO_COPY, u"\\a.txt\0\\b.txt\0",
+         std::u16string(u"\\x.txt\0\\y:z\0", 12), FOF_MULTIDESTFILES, ERROR_INVALID_NAME},
+        {"into a folder, past the longest path", FO_COPY, u"\\a.txt\0\\b.txt\0", deep + u'\0', 0,
+         ERROR_FILENAME_EXCED_RANGE},
+        {"renaming a pattern", FO_RENAME, u"\\a*.txt\0", std::u16string(u"\\c.txt\0", 7), 0,
+         ERROR_INVALID_NAME},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string to = c.to + u'\0';
+        SHFILEOPSTRUCTW op{};
+        op.wFunc = c.func;
+        op.pFrom = c.from;
+        op.pTo = to.c_str();
+        op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | c.flags;
+        EXPECT_EQ(SHFileOperationW(&op), c.error);
+        EXPECT_EQ(GetLastError(), DWORD(c.error));
+        EXPECT_EQ(text(u"\\x.txt"), "-");
+        EXPECT_EQ(text(u"\\c.txt"), "-");
+        std::vector<device::FileSystem::Entry> inside;
+        EXPECT_EQ(files().list(deep, inside), 0u);
+        EXPECT_TRUE(inside.empty());
+        EXPECT_EQ(text(u"\\a.txt"), "A");
+    }
+}
+
 TEST_F(FilesApiTest, ShellOperationsOnListsPatternsAndFolders) {
     put(u"\\a.txt", "A");
     put(u"\\b.txt", "B");
