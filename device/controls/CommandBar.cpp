@@ -513,8 +513,10 @@ std::optional<int> CommandBar::commandByLabel(WindowSystem& ws, HWND bar,
 
 std::optional<POINT> CommandBar::cancelPoint(WindowSystem& ws, HWND window) {
     HWND bar = find(ws, window);
-    if (!bar)
-        return std::nullopt;
+    return bar ? cancelButtonPoint(ws, bar) : std::nullopt;
+}
+
+std::optional<POINT> CommandBar::cancelButtonPoint(WindowSystem& ws, HWND bar) {
     if (std::optional<int> command = commandByLabel(ws, bar, u"Cancel"))
         return buttonPoint(ws, bar, *command);
     return buttonPoint(ws, bar, IDCANCEL);

@@ -50,6 +50,8 @@ public:
     // The script's "cancel": the button labelled "Cancel" of the window's command bar, else its
     // button with command IDCANCEL. Nothing when the window has neither.
     static std::optional<POINT> cancelPoint(WindowSystem& windows, HWND window);
+    // The same on a given bar.
+    static std::optional<POINT> cancelButtonPoint(WindowSystem& windows, HWND bar);
 };
 
 } // namespace device

@@ -30,4 +30,8 @@ MnemonicText MnemonicText::parse(std::u16string_view raw, bool noPrefix) {
     return out;
 }
 
+bool MnemonicText::sameLabel(std::u16string_view a, std::u16string_view b) {
+    return equalsIgnoringCase(parse(a).text, parse(b).text);
+}
+
 } // namespace device

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "device/controls/MnemonicText.h"
 #include "device/core/Text.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintContext.h"
@@ -419,7 +420,7 @@ void TabControl::paint(PaintContext& c) {
             c.fill(bottom ? RECT{r.left + t, r.top, r.right - t, r.top + t}
                           : RECT{r.left + t, r.bottom - t, r.right - t, r.bottom},
                    Theme::kWindow);
-        c.text(r, MnemonicText::parse(item.text), Align::Center, text);
+        MnemonicText::parse(item.text).draw(c, r, Align::Center, text);
     }
 }
 

@@ -50,6 +50,9 @@ public:
     static HWND find(WindowSystem& windows, HWND owner);
     // For automation: the panel point at the centre of the button with this command.
     static std::optional<POINT> buttonPoint(WindowSystem& windows, HWND bar, int command);
+    // The same for the first button labelled label (ignoring case and '&' markers).
+    static std::optional<POINT> labelPoint(WindowSystem& windows, HWND bar,
+                                           std::u16string_view label);
 };
 
 } // namespace device

@@ -1,12 +1,15 @@
-#include "device/controls/MenuBar.h"
+#include "device/shell/MenuBar.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "device/controls/MnemonicText.h"
 #include "device/core/Text.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintContext.h"
+#include "device/paint/PaintRegistry.h"
 #include "device/shell/ShellMetrics.h"
+#include "device/window/AutomationRegistry.h"
 #include "device/window/WindowSystem.h"
 #include "platform/commctrl.h"
 #include "platform/loader.h"
@@ -184,6 +187,10 @@ LRESULT onNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 
 void MenuBar::registerClass(WindowSystem& windows) {
     windows.registerSystemClass(kClassName, proc);
+    PaintRegistry::add(kClassName, paint);
+    AutomationRoutines automation;
+    automation.menuPoint = labelPoint;
+    AutomationRegistry::add(kClassName, automation);
 }
 
 LRESULT MenuBar::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -329,6 +336,21 @@ std::optional<POINT> MenuBar::buttonPoint(WindowSystem& ws, HWND bar, int comman
     return std::nullopt;
 }
 
+std::optional<POINT> MenuBar::labelPoint(WindowSystem& ws, HWND bar, std::u16string_view label) {
+    std::lock_guard lock(ws.lock());
+    Window* w = ws.windowLocked(bar, false);
+    auto* s = ws.stateLocked<MenuBarState>(bar);
+    if (!w || !s)
+        return std::nullopt;
+    RECT r = ws.screenRectLocked(*w);
+    for (const PlacedButton& b : s->buttons) {
+        if (!(b.button.style & TBSTYLE_SEP) && MnemonicText::sameLabel(b.button.label, label))
+            return POINT{r.left + (b.rect.left + b.rect.right) / 2,
+                         r.top + (b.rect.top + b.rect.bottom) / 2};
+    }
+    return std::nullopt;
+}
+
 void MenuBar::paint(PaintContext& c) {
     c.fill(c.bounds(), Theme::kFace);
     c.fill({0, 0, c.width(), c.scale()}, Theme::kShadow);
@@ -341,7 +363,7 @@ void MenuBar::paint(PaintContext& c) {
         if (static_cast<int>(i) == s->pressed)
             c.fill(b.rect, Theme::kFacePressed);
         Color text = (b.button.state & TBSTATE_ENABLED) ? Theme::kText : Theme::kGrayText;
-        c.text(b.rect, MnemonicText::parse(b.button.label), Align::Center, text);
+        MnemonicText::parse(b.button.label).draw(c, b.rect, Align::Center, text);
     }
     c.setFont(false);
 }
