@@ -3,8 +3,8 @@
 // circle beside their text, group boxes as a frame with the caption in its top edge.
 
 #include "device/controls/Button.h"
-#include "device/controls/MnemonicText.h"
 #include "device/paint/AppearanceHash.h"
+#include "device/paint/MnemonicText.h"
 #include "device/paint/PaintContext.h"
 
 namespace device {
@@ -21,7 +21,7 @@ void pushButton(PaintContext& c, const Button::State& s, const MnemonicText& lab
         inside.top += c.scale();
         inside.bottom += c.scale();
     }
-    label.draw(c, inside, Align::Center, text);
+    c.text(inside, label, Align::Center, text);
     // The focused button shows it, so a user sees which one Enter presses.
     if (s.focused) {
         int inset = c.px(3);
@@ -56,7 +56,7 @@ void checkOrRadio(PaintContext& c, const Button::State& s, const MnemonicText& l
     int gap = c.px(4);
     RECT textArea = leftText ? RECT{0, 0, square.left - gap, c.height()}
                              : RECT{square.right + gap, 0, c.width(), c.height()};
-    label.draw(c, textArea, Align::Left, text);
+    c.text(textArea, label, Align::Left, text);
 }
 
 void groupBox(PaintContext& c, const MnemonicText& label, Color text) {
@@ -67,7 +67,7 @@ void groupBox(PaintContext& c, const MnemonicText& label, Color text) {
     int left = c.px(6);
     int width = c.textWidth(label.text) + c.px(4);
     c.fill({left, 0, left + width, c.lineHeight()}, Theme::kWindow);
-    label.draw(c, {left + c.px(2), 0, left + width, c.lineHeight()}, Align::Left, text);
+    c.text({left + c.px(2), 0, left + width, c.lineHeight()}, label, Align::Left, text);
 }
 
 } // namespace

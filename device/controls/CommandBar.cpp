@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "device/controls/Control.h"
-#include "device/controls/MnemonicText.h"
 #include "device/core/Text.h"
 #include "device/paint/DibImage.h"
+#include "device/paint/MnemonicText.h"
 #include "device/window/WindowSystem.h"
 #include "platform/loader.h"
 

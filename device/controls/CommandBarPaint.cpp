@@ -1,9 +1,9 @@
 // How the command bar looks.
 
 #include "device/controls/CommandBar.h"
-#include "device/controls/MnemonicText.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/DibImage.h"
+#include "device/paint/MnemonicText.h"
 #include "device/paint/PaintContext.h"
 
 namespace device {

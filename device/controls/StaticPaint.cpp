@@ -116,7 +116,7 @@ void Static::paint(PaintContext& c) {
              wraps ? wrap(c, raw, client.right - client.left) : std::vector{raw}) {
             if (top >= client.bottom)
                 return;
-            line.draw(c, {client.left, top, client.right, top + c.lineHeight()}, align, text);
+            c.text({client.left, top, client.right, top + c.lineHeight()}, line, align, text);
             top += c.lineHeight();
         }
     }

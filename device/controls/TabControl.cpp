@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "device/controls/Control.h"
-#include "device/controls/MnemonicText.h"
 #include "device/core/Text.h"
+#include "device/paint/MnemonicText.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {

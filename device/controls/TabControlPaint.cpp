@@ -1,8 +1,8 @@
 // How the tab control looks.
 
-#include "device/controls/MnemonicText.h"
 #include "device/controls/TabControl.h"
 #include "device/paint/AppearanceHash.h"
+#include "device/paint/MnemonicText.h"
 #include "device/paint/PaintContext.h"
 
 namespace device {
@@ -43,7 +43,7 @@ void TabControl::paint(PaintContext& c) {
             c.fill(bottom ? RECT{r.left + t, r.top, r.right - t, r.top + t}
                           : RECT{r.left + t, r.bottom - t, r.right - t, r.bottom},
                    Theme::kWindow);
-        MnemonicText::parse(item.text).draw(c, r, Align::Center, text);
+        c.text(r, MnemonicText::parse(item.text), Align::Center, text);
     }
 }
 

@@ -221,21 +221,20 @@ void PaintContext::text(int x, int top, std::u16string_view text, Color color) {
 }
 
 void PaintContext::text(const RECT& r, std::u16string_view shown, Align align, Color color) {
-    text(r, shown, -1, align, color);
+    text(r, MnemonicText{std::u16string(shown)}, align, color);
 }
 
-void PaintContext::text(const RECT& r, std::u16string_view shown, int underline, Align align,
-                        Color color) {
-    int width = textWidth(shown);
+void PaintContext::text(const RECT& r, const MnemonicText& shown, Align align, Color color) {
+    int width = textWidth(shown.text);
     int x = align == Align::Left     ? r.left
             : align == Align::Center ? r.left + (r.right - r.left - width) / 2
                                      : r.right - width;
     int top = r.top + (r.bottom - r.top - lineHeight()) / 2;
-    text(x, top, shown, color);
-    if (underline >= 0 && underline < static_cast<int>(shown.size())) {
-        std::size_t at = static_cast<std::size_t>(underline);
-        int from = x + textWidth(shown.substr(0, at));
-        int to = x + textWidth(shown.substr(0, at + 1));
+    text(x, top, shown.text, color);
+    if (shown.underline >= 0 && shown.underline < static_cast<int>(shown.text.size())) {
+        std::u16string_view all(shown.text);
+        int from = x + textWidth(all.substr(0, shown.underline));
+        int to = x + textWidth(all.substr(0, shown.underline + 1));
         int y = baseline(top) + m_scale;
         fill({from, y, std::max(to, from + 1), y + m_scale}, color);
     }

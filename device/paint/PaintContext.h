@@ -14,6 +14,7 @@
 
 #include <cairo.h>
 
+#include "device/paint/MnemonicText.h"
 #include "device/paint/Theme.h"
 #include "platform/window.h"
 
@@ -74,10 +75,9 @@ public:
     int textWidth(std::u16string_view text);
     // One line whose line box has its top-left corner at (x, top).
     void text(int x, int top, std::u16string_view text, Color color);
-    // One line, aligned in r horizontally and centred vertically.
+    // One line, aligned in r horizontally and centred vertically; "&x" underlines x.
     void text(const RECT& r, std::u16string_view text, Align align, Color color);
-    // The same with the character at index underline (a mnemonic) underlined; -1 for none.
-    void text(const RECT& r, std::u16string_view text, int underline, Align align, Color color);
+    void text(const RECT& r, const MnemonicText& text, Align align, Color color);
 
 private:
     void setColor(Color color);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "device/controls/Control.h"
-#include "device/controls/MnemonicText.h"
 #include "device/core/Text.h"
+#include "device/paint/MnemonicText.h"
 #include "device/paint/PaintRegistry.h"
 #include "device/shell/ShellMetrics.h"
 #include "device/window/AutomationRegistry.h"

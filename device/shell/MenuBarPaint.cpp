@@ -1,7 +1,7 @@
 // How the shell's menu bar looks.
 
-#include "device/controls/MnemonicText.h"
 #include "device/paint/AppearanceHash.h"
+#include "device/paint/MnemonicText.h"
 #include "device/paint/PaintContext.h"
 #include "device/shell/MenuBar.h"
 
@@ -25,7 +25,7 @@ void MenuBar::paint(PaintContext& c) {
         if (static_cast<int>(i) == s->pressed)
             c.fill(b.rect, Theme::kFacePressed);
         Color text = (b.state & TBSTATE_ENABLED) ? Theme::kText : Theme::kGrayText;
-        MnemonicText::parse(b.label).draw(c, b.rect, Align::Center, text);
+        c.text(b.rect, MnemonicText::parse(b.label), Align::Center, text);
     }
     c.setFont(false);
 }

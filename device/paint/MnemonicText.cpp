@@ -1,4 +1,4 @@
-#include "device/controls/MnemonicText.h"
+#include "device/paint/MnemonicText.h"
 
 #include "device/core/Text.h"
 

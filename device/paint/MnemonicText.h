@@ -1,13 +1,12 @@
 #pragma once
 
-// The text a control shows for a label: "&x" underlines x and makes it the mnemonic, "&&" shows
-// one "&", a lone "&" at the end shows nothing. The raw text stays where the program put it
-// (GetWindowTextW gives it back unchanged); drawing and automation's matching use this.
+// The text a label shows: "&x" underlines x and makes it the mnemonic, "&&" shows one "&", a
+// lone "&" at the end shows nothing. The raw text stays where the program put it
+// (GetWindowTextW gives it back unchanged); PaintContext::text draws this form, and the
+// controls' and the shell's automation routines match labels with sameLabel.
 
 #include <string>
 #include <string_view>
-
-#include "device/paint/PaintContext.h"
 
 namespace device {
 
@@ -20,11 +19,6 @@ struct MnemonicText {
     static MnemonicText parse(std::u16string_view raw, bool noPrefix = false);
     // Whether two labels read the same to a user: ignoring case and the markers.
     static bool sameLabel(std::u16string_view a, std::u16string_view b);
-
-    // One line in r, aligned horizontally and centred vertically, the mnemonic underlined.
-    void draw(PaintContext& c, const RECT& r, Align align, Color color) const {
-        c.text(r, text, underline, align, color);
-    }
 };
 
 } // namespace device
