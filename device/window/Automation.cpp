@@ -258,7 +258,7 @@ bool Automation::spin(HWND control, bool up) {
 Automation::Reach Automation::tab(HWND window, std::u16string_view caption) {
     HWND tabs = findControl(window, [](const AutomationRoutines& r) { return bool(r.tabPoint); });
     auto routines = routinesOf(tabs);
-    if (!routines)
+    if (!routines || !routines->tabPoint)
         return Reach::NoControl;
     auto point = routines->tabPoint(m_windows, tabs, caption);
     if (!point)
@@ -270,7 +270,7 @@ Automation::Reach Automation::tab(HWND window, std::u16string_view caption) {
 Automation::Reach Automation::cancel(HWND window) {
     HWND bar = findControl(window, [](const AutomationRoutines& r) { return bool(r.cancelPoint); });
     auto routines = routinesOf(bar);
-    if (!routines)
+    if (!routines || !routines->cancelPoint)
         return Reach::NoControl;
     auto point = routines->cancelPoint(m_windows, bar);
     if (!point)
@@ -320,7 +320,8 @@ bool Automation::tapMenuButton(HWND window, std::u16string_view label, std::u16s
             found = u"a menu bar without buttons";
         routines = classRoutines(*w);
     }
-    auto point = routines ? routines->menuPoint(m_windows, bar, label) : std::nullopt;
+    auto point =
+        routines && routines->menuPoint ? routines->menuPoint(m_windows, bar, label) : std::nullopt;
     if (!point)
         return false;
     tap(*point);
