@@ -26,13 +26,6 @@ int maxCheck(DWORD type) {
     }
 }
 
-template <class F> void withState(HWND hwnd, F f) {
-    WindowSystem& ws = Control::windows();
-    std::lock_guard lock(ws.lock());
-    if (auto* s = ws.stateLocked<Button::State>(hwnd))
-        f(*s);
-}
-
 } // namespace
 
 std::optional<int> Button::State::checkState() const {
@@ -88,7 +81,7 @@ LRESULT Button::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return onFocus(hwnd, false);
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
-        withState(hwnd, [](State& s) { s.tracking = s.pushed = false; });
+        Control::withState<State>(hwnd, [](State& s) { s.tracking = s.pushed = false; });
         return 0;
     default:
         return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -109,7 +102,7 @@ DWORD Button::type(HWND hwnd) {
 
 int Button::getCheck(HWND hwnd) {
     int check = 0;
-    withState(hwnd, [&](State& s) { check = s.check; });
+    Control::withState<State>(hwnd, [&](State& s) { check = s.check; });
     return check;
 }
 
@@ -133,7 +126,7 @@ LRESULT Button::onSetCheck(HWND hwnd, WPARAM check) {
     DWORD t = type(hwnd);
     int value = static_cast<int>(std::min<WPARAM>(check, WPARAM(maxCheck(t))));
     bool changed = false;
-    withState(hwnd, [&](State& s) {
+    Control::withState<State>(hwnd, [&](State& s) {
         changed = s.check != value;
         s.check = value;
     });
@@ -144,7 +137,7 @@ LRESULT Button::onSetCheck(HWND hwnd, WPARAM check) {
 
 LRESULT Button::onGetState(HWND hwnd) {
     LRESULT result = 0;
-    withState(hwnd, [&](State& s) {
+    Control::withState<State>(hwnd, [&](State& s) {
         result =
             s.check | (s.pushed ? LRESULT(BST_PUSHED) : 0) | (s.focused ? LRESULT(BST_FOCUS) : 0);
     });
@@ -152,7 +145,7 @@ LRESULT Button::onGetState(HWND hwnd) {
 }
 
 LRESULT Button::onSetState(HWND hwnd, bool pushed) {
-    withState(hwnd, [&](State& s) { s.pushed = pushed; });
+    Control::withState<State>(hwnd, [&](State& s) { s.pushed = pushed; });
     return 0;
 }
 
@@ -161,7 +154,7 @@ LRESULT Button::onSetStyle(HWND hwnd, WPARAM style) {
     DWORD updated = (old & 0xFFFF0000u) | (static_cast<DWORD>(style) & 0xFFFFu);
     if (updated != old)
         SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(updated));
-    withState(hwnd, [&](State& s) { s.type = updated & BS_TYPEMASK; });
+    Control::withState<State>(hwnd, [&](State& s) { s.type = updated & BS_TYPEMASK; });
     return 0;
 }
 
@@ -170,13 +163,13 @@ LRESULT Button::onLButtonDown(HWND hwnd) {
         return 0;
     SetFocus(hwnd);
     SetCapture(hwnd);
-    withState(hwnd, [](State& s) { s.tracking = s.pushed = true; });
+    Control::withState<State>(hwnd, [](State& s) { s.tracking = s.pushed = true; });
     return 0;
 }
 
 LRESULT Button::onLButtonUp(HWND hwnd, LPARAM lParam) {
     bool tracking = false;
-    withState(hwnd, [&](State& s) {
+    Control::withState<State>(hwnd, [&](State& s) {
         tracking = s.tracking;
         s.tracking = s.pushed = false;
     });
@@ -193,7 +186,7 @@ LRESULT Button::onLButtonUp(HWND hwnd, LPARAM lParam) {
 
 LRESULT Button::onKeyDown(HWND hwnd, WPARAM vk) {
     if (vk == VK_SPACE && type(hwnd) != BS_GROUPBOX)
-        withState(hwnd, [](State& s) { s.spaceDown = s.pushed = true; });
+        Control::withState<State>(hwnd, [](State& s) { s.spaceDown = s.pushed = true; });
     return 0;
 }
 
@@ -201,7 +194,7 @@ LRESULT Button::onKeyUp(HWND hwnd, WPARAM vk) {
     if (vk != VK_SPACE)
         return 0;
     bool down = false;
-    withState(hwnd, [&](State& s) {
+    Control::withState<State>(hwnd, [&](State& s) {
         down = s.spaceDown;
         s.spaceDown = s.pushed = false;
     });
@@ -211,7 +204,7 @@ LRESULT Button::onKeyUp(HWND hwnd, WPARAM vk) {
 }
 
 LRESULT Button::onFocus(HWND hwnd, bool gained) {
-    withState(hwnd, [&](State& s) {
+    Control::withState<State>(hwnd, [&](State& s) {
         s.focused = gained;
         if (!gained)
             s.spaceDown = s.pushed = s.tracking = false;

@@ -3,8 +3,8 @@
 // circle beside their text, group boxes as a frame with the caption in its top edge.
 
 #include "device/controls/Button.h"
-#include "device/controls/MnemonicText.h"
 #include "device/paint/AppearanceHash.h"
+#include "device/paint/MnemonicText.h"
 #include "device/paint/PaintContext.h"
 
 namespace device {

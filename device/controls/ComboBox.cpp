@@ -19,17 +19,6 @@ int frameWidth(HWND hwnd) {
 
 constexpr WPARAM kVkF4 = 0x73;
 
-template <class F> LRESULT withState(HWND hwnd, LRESULT fallback, F f) {
-    WindowSystem& ws = Control::windows();
-    std::lock_guard lock(ws.lock());
-    auto* s = ws.stateLocked<ComboBox::State>(hwnd);
-    if (!s)
-        return fallback;
-    LRESULT r = f(*s);
-    ws.changed().notify_all();
-    return r;
-}
-
 } // namespace
 
 LRESULT ComboBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -52,7 +41,8 @@ LRESULT ComboBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return onFocus(hwnd, false);
     case WM_COMMAND: {
         HWND from{static_cast<std::uint32_t>(lParam)};
-        bool fromEdit = withState(hwnd, 0, [&](State& s) { return LRESULT(s.edit == from); });
+        bool fromEdit =
+            Control::withState<State>(hwnd, 0, [&](State& s) { return LRESULT(s.edit == from); });
         return fromEdit ? onEditCommand(hwnd, HIWORD(wParam)) : 0;
     }
     case WM_LBUTTONDOWN:
@@ -64,7 +54,7 @@ LRESULT ComboBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // With an edit field, keys belong to the field (they can arrive here while the focus
         // passes on to it).
         HWND edit;
-        withState(hwnd, 0, [&](State& s) {
+        Control::withState<State>(hwnd, 0, [&](State& s) {
             edit = s.edit;
             return 0;
         });
@@ -91,9 +81,11 @@ LRESULT ComboBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_RESETCONTENT:
         return onResetContent(hwnd);
     case CB_GETCOUNT:
-        return withState(hwnd, CB_ERR, [](State& s) { return LRESULT(s.entries.count()); });
+        return Control::withState<State>(hwnd, CB_ERR,
+                                         [](State& s) { return LRESULT(s.entries.count()); });
     case CB_GETCURSEL:
-        return withState(hwnd, CB_ERR, [](State& s) { return LRESULT(s.selected); });
+        return Control::withState<State>(hwnd, CB_ERR,
+                                         [](State& s) { return LRESULT(s.selected); });
     case CB_SETCURSEL:
         return onSetCurSel(hwnd, wParam);
     case CB_SELECTSTRING:
@@ -113,7 +105,8 @@ LRESULT ComboBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_SHOWDROPDOWN:
         return onShowDropDown(hwnd, wParam != 0);
     case CB_GETDROPPEDSTATE:
-        return withState(hwnd, FALSE, [](State& s) { return LRESULT(s.dropped ? TRUE : FALSE); });
+        return Control::withState<State>(
+            hwnd, FALSE, [](State& s) { return LRESULT(s.dropped ? TRUE : FALSE); });
     case CB_LIMITTEXT:
         toEdit(hwnd, EM_LIMITTEXT, wParam, 0);
         return TRUE;
@@ -155,7 +148,7 @@ LRESULT ComboBox::onCreate(HWND hwnd, LPARAM lParam) {
     int width = cs ? cs->cx : 0;
     int fieldHeight = 0;
     bool hasEdit = false;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         fieldHeight = s.fieldHeight;
         hasEdit = s.hasEdit;
         return 0;
@@ -182,7 +175,7 @@ LRESULT ComboBox::onCreate(HWND hwnd, LPARAM lParam) {
                         cs ? cs->hInstance : HINSTANCE{}, nullptr);
     if (!edit)
         return -1;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         s.edit = edit;
         return 0;
     });
@@ -193,7 +186,7 @@ LRESULT ComboBox::onSize(HWND hwnd, LPARAM lParam) {
     int width = LOWORD(lParam), height = HIWORD(lParam);
     int fieldHeight = 0;
     HWND edit;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         fieldHeight = s.fieldHeight;
         edit = s.edit;
         // Made or moved with the dropped list's height: keep that for the list.
@@ -219,7 +212,7 @@ RECT ComboBox::editRect(HWND hwnd, int width, int fieldHeight) {
 
 LRESULT ComboBox::onDestroy(HWND hwnd) {
     HWND list;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         list = s.list;
         s.list = {};
         s.dropped = false;
@@ -232,7 +225,7 @@ LRESULT ComboBox::onDestroy(HWND hwnd) {
 
 LRESULT ComboBox::toEdit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND edit;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         edit = s.edit;
         return 0;
     });
@@ -265,7 +258,7 @@ void ComboBox::setField(HWND hwnd, std::u16string_view text) {
 
 void ComboBox::showSelection(HWND hwnd) {
     std::u16string text;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         if (s.entries.valid(s.selected))
             text = s.entries.at(s.selected).text;
         return 0;
@@ -274,7 +267,8 @@ void ComboBox::showSelection(HWND hwnd) {
 }
 
 LRESULT ComboBox::onSetText(HWND hwnd, LPARAM lParam) {
-    bool hasEdit = withState(hwnd, 0, [](State& s) { return LRESULT(s.hasEdit); }) != 0;
+    bool hasEdit =
+        Control::withState<State>(hwnd, 0, [](State& s) { return LRESULT(s.hasEdit); }) != 0;
     if (!hasEdit)
         return CB_ERR; // a drop-down list shows only its entries
     setField(hwnd, view(reinterpret_cast<LPCWSTR>(lParam)));
@@ -284,7 +278,8 @@ LRESULT ComboBox::onSetText(HWND hwnd, LPARAM lParam) {
 LRESULT ComboBox::onGetDlgCode(HWND hwnd, LPARAM lParam) {
     LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
     auto* msg = reinterpret_cast<const MSG*>(lParam);
-    bool dropped = withState(hwnd, 0, [](State& s) { return LRESULT(s.dropped); }) != 0;
+    bool dropped =
+        Control::withState<State>(hwnd, 0, [](State& s) { return LRESULT(s.dropped); }) != 0;
     if (msg && msg->message == WM_KEYDOWN && dropped &&
         (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
         code |= DLGC_WANTMESSAGE;
@@ -293,7 +288,7 @@ LRESULT ComboBox::onGetDlgCode(HWND hwnd, LPARAM lParam) {
 
 LRESULT ComboBox::onFocus(HWND hwnd, bool gained) {
     HWND edit;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         edit = s.edit;
         return 0;
     });
@@ -303,7 +298,7 @@ LRESULT ComboBox::onFocus(HWND hwnd, bool gained) {
             SetFocus(edit);
         return 0;
     }
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         s.focused = gained;
         return 0;
     });
@@ -316,7 +311,7 @@ LRESULT ComboBox::onFocus(HWND hwnd, bool gained) {
 LRESULT ComboBox::onEditCommand(HWND hwnd, WORD code) {
     switch (code) {
     case EN_SETFOCUS:
-        withState(hwnd, 0, [](State& s) {
+        Control::withState<State>(hwnd, 0, [](State& s) {
             s.focused = true;
             return 0;
         });
@@ -324,7 +319,7 @@ LRESULT ComboBox::onEditCommand(HWND hwnd, WORD code) {
         toEdit(hwnd, EM_SETSEL, 0, -1);
         break;
     case EN_KILLFOCUS:
-        withState(hwnd, 0, [](State& s) {
+        Control::withState<State>(hwnd, 0, [](State& s) {
             s.focused = false;
             return 0;
         });
@@ -360,7 +355,7 @@ LRESULT ComboBox::onEditCommand(HWND hwnd, WORD code) {
 
 LRESULT ComboBox::onLButtonDown(HWND hwnd, LPARAM lParam) {
     bool hasEdit = false, dropped = false, focused = false;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         hasEdit = s.hasEdit;
         dropped = s.dropped;
         focused = s.focused;
@@ -383,7 +378,7 @@ LRESULT ComboBox::onLButtonDown(HWND hwnd, LPARAM lParam) {
 LRESULT ComboBox::onKeyDown(HWND hwnd, WPARAM vk) {
     int selected = -1, count = 0;
     bool dropped = false;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         selected = s.selected;
         count = s.entries.count();
         dropped = s.dropped;
@@ -419,7 +414,7 @@ LRESULT ComboBox::onChar(HWND hwnd, char16_t c) {
     // In a drop-down list a letter selects the next entry beginning with it.
     int found = -1;
     bool hasEdit = true;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         hasEdit = s.hasEdit;
         if (!s.hasEdit && c >= 0x20)
             found = s.entries.find(std::u16string_view(&c, 1), s.selected, false);
@@ -458,12 +453,13 @@ void ComboBox::stepTo(HWND hwnd, int index) {
 }
 
 void ComboBox::dropDown(HWND hwnd) {
-    bool already = withState(hwnd, 1, [](State& s) { return LRESULT(s.dropped); }) != 0;
+    bool already =
+        Control::withState<State>(hwnd, 1, [](State& s) { return LRESULT(s.dropped); }) != 0;
     if (already)
         return;
     Control::notify(hwnd, CBN_DROPDOWN);
     HWND list;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         list = s.list;
         return 0;
     });
@@ -492,7 +488,7 @@ void ComboBox::dropDown(HWND hwnd) {
             s->selected = s->entries.find(w->text, -1, false);
     }
     int border = frameWidth(hwnd);
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         s.list = list;
         int rows = std::min(std::max(1, s.entries.count()), s.visibleEntries());
         height = rows * s.itemHeight + 2 * border; // and the list's border
@@ -516,7 +512,7 @@ void ComboBox::dropDown(HWND hwnd) {
 void ComboBox::closeUp(HWND hwnd, bool ok) {
     HWND list;
     bool dropped = false;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         dropped = s.dropped;
         list = s.list;
         return 0;
@@ -524,7 +520,7 @@ void ComboBox::closeUp(HWND hwnd, bool ok) {
     if (!dropped)
         return;
     Control::notify(hwnd, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         s.dropped = false;
         return 0;
     });
@@ -563,7 +559,7 @@ void ComboBox::choose(HWND hwnd, int index) {
 }
 
 int ComboBox::entryAt(HWND combo, int y) {
-    return withState(combo, -1, [&](State& s) {
+    return Control::withState<State>(combo, -1, [&](State& s) {
         if (y < 0)
             return LRESULT(-1);
         int index = s.listTop + y / std::max(1, s.itemHeight);

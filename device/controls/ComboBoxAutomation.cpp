@@ -1,6 +1,7 @@
 // ComboBox::chooseByTap: choosing an entry the way a user does, for automation.
 
 #include "device/controls/ComboBox.h"
+#include "device/controls/ListEntries.h"
 #include "device/window/Automation.h"
 #include "device/window/WindowSystem.h"
 
@@ -9,38 +10,34 @@ namespace device {
 namespace {
 
 struct Look {
-    bool exists = false;
     int index = -1;
     bool dropped = false;
     HWND list;
-    RECT field{};      // the combo box on the panel
-    RECT listClient{}; // the dropped list's client area on the panel
-    int listTop = 0;
-    int rows = 1;
-    int itemPixels = 13; // panel pixels
+    RECT field{}; // the combo box on the panel
     int selected = -1;
+    ListEntries::View view; // the dropped list's
 };
 
-Look look(WindowSystem& ws, HWND combo, std::u16string_view entry) {
-    Look l;
+std::optional<Look> look(WindowSystem& ws, HWND combo, std::u16string_view entry) {
     std::lock_guard lock(ws.lock());
     Window* w = ws.windowLocked(combo, false);
     auto* s = w ? dynamic_cast<ComboBox::State*>(w->state.get()) : nullptr;
     if (!s)
-        return l;
-    l.exists = true;
+        return std::nullopt;
+    Look l;
     l.index = s->entries.find(entry, -1, true);
     if (l.index < 0)
         l.index = s->entries.find(entry, -1, false);
     l.dropped = s->dropped;
     l.list = s->list;
     l.field = ws.screenRectLocked(*w);
-    l.listTop = s->listTop;
-    l.itemPixels = s->itemHeight * w->scale;
     l.selected = s->selected;
+    l.view.top = s->listTop;
+    l.view.itemPixels = s->itemHeight * w->scale;
     if (Window* list = ws.windowLocked(s->list, false)) {
-        l.listClient = ws.clientScreenRectLocked(*list);
-        l.rows = std::max(1, (l.listClient.bottom - l.listClient.top) / std::max(1, l.itemPixels));
+        l.view.client = ws.clientScreenRectLocked(*list);
+        l.view.rows = std::max(1, (l.view.client.bottom - l.view.client.top) /
+                                      std::max(1, l.view.itemPixels));
     }
     return l;
 }
@@ -49,35 +46,29 @@ Look look(WindowSystem& ws, HWND combo, std::u16string_view entry) {
 
 bool ComboBox::chooseByTap(WindowSystem& windows, HWND combo, std::u16string_view entry,
                            std::chrono::milliseconds timeout) {
-    Automation automation(windows);
-    Look l = look(windows, combo, entry);
-    if (!l.exists || l.index < 0)
+    std::optional<Look> l = look(windows, combo, entry);
+    if (!l || l->index < 0)
         return false;
-    if (!l.dropped) {
+    if (!l->dropped) {
         // The arrow at the right end of the field drops the list (anywhere does for a
         // drop-down list).
+        Automation automation(windows);
         int arrow = 13 * windows.logicalDpi() / 96;
-        automation.tap(POINT{l.field.right - arrow / 2 - 1, (l.field.top + l.field.bottom) / 2});
+        automation.tap(POINT{l->field.right - arrow / 2 - 1, (l->field.top + l->field.bottom) / 2});
         if (!automation.waitIdle(timeout))
             return false;
         l = look(windows, combo, entry);
-        if (!l.dropped)
+        if (!l || !l->dropped)
             return false;
     }
-    if (l.index < l.listTop || l.index >= l.listTop + l.rows) {
-        // Out of sight: scroll the list as the user would drag its scroll bar.
-        windows.postMessage(l.list, LB_SETTOPINDEX, WPARAM(l.index), 0);
-        if (!automation.waitIdle(timeout))
-            return false;
-        l = look(windows, combo, entry);
-    }
-    int row = l.index - l.listTop;
-    automation.tap(POINT{(l.listClient.left + l.listClient.right) / 2,
-                         l.listClient.top + row * l.itemPixels + l.itemPixels / 2});
-    if (!automation.waitIdle(timeout))
+    auto view = [&]() -> std::optional<ListEntries::View> {
+        auto now = look(windows, combo, entry);
+        return now ? std::optional(now->view) : std::nullopt;
+    };
+    if (!ListEntries::tapEntry(windows, l->list, l->index, view, timeout))
         return false;
     l = look(windows, combo, entry);
-    return l.selected == l.index && !l.dropped;
+    return l && l->selected == l->index && !l->dropped;
 }
 
 } // namespace device

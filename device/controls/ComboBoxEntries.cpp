@@ -4,45 +4,25 @@
 
 #include "device/controls/ComboBox.h"
 #include "device/controls/Control.h"
+#include "device/controls/ListEntries.h"
 #include "device/core/Text.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
 
-namespace {
-
-template <class F> LRESULT withState(HWND hwnd, LRESULT fallback, F f) {
-    WindowSystem& ws = Control::windows();
-    std::lock_guard lock(ws.lock());
-    auto* s = ws.stateLocked<ComboBox::State>(hwnd);
-    if (!s)
-        return fallback;
-    LRESULT r = f(*s);
-    ws.changed().notify_all();
-    return r;
-}
-
-int toIndex(WPARAM w) {
-    return static_cast<int>(static_cast<std::intptr_t>(w));
-}
-
-} // namespace
-
 LRESULT ComboBox::onAddString(HWND hwnd, LPARAM text) {
-    std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    return withState(hwnd, CB_ERR, [&](State& s) { return LRESULT(s.entries.add(t, s.selected)); });
+    return Control::withState<State>(
+        hwnd, CB_ERR, [&](State& s) { return ListEntries::add(s.entries, s.selected, text); });
 }
 
 LRESULT ComboBox::onInsertString(HWND hwnd, WPARAM index, LPARAM text) {
-    std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    return withState(hwnd, CB_ERR, [&](State& s) {
-        int at = s.entries.insert(toIndex(index), t, s.selected);
-        return at < 0 ? CB_ERR : LRESULT(at);
+    return Control::withState<State>(hwnd, CB_ERR, [&](State& s) {
+        return ListEntries::insert(s.entries, s.selected, index, text);
     });
 }
 
 LRESULT ComboBox::onDeleteString(HWND hwnd, WPARAM index) {
-    int i = toIndex(index);
+    int i = ListEntries::index(index);
     WindowSystem& ws = Control::windows();
     std::lock_guard lock(ws.lock());
     Window* w = ws.windowLocked(hwnd);
@@ -60,7 +40,7 @@ LRESULT ComboBox::onDeleteString(HWND hwnd, WPARAM index) {
 }
 
 LRESULT ComboBox::onResetContent(HWND hwnd) {
-    withState(hwnd, 0, [](State& s) {
+    Control::withState<State>(hwnd, 0, [](State& s) {
         s.entries.clear();
         s.selected = -1;
         s.listTop = 0;
@@ -71,8 +51,8 @@ LRESULT ComboBox::onResetContent(HWND hwnd) {
 }
 
 LRESULT ComboBox::onSetCurSel(HWND hwnd, WPARAM index) {
-    int i = toIndex(index);
-    LRESULT r = withState(hwnd, CB_ERR, [&](State& s) {
+    int i = ListEntries::index(index);
+    LRESULT r = Control::withState<State>(hwnd, CB_ERR, [&](State& s) {
         // An index that names no entry (-1 among them) takes the selection away.
         s.selected = s.entries.valid(i) ? i : -1;
         s.keepInView(s.selected);
@@ -84,8 +64,8 @@ LRESULT ComboBox::onSetCurSel(HWND hwnd, WPARAM index) {
 
 LRESULT ComboBox::onSelectString(HWND hwnd, WPARAM after, LPARAM text) {
     std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    LRESULT r = withState(hwnd, CB_ERR, [&](State& s) {
-        int found = s.entries.find(t, toIndex(after), false);
+    LRESULT r = Control::withState<State>(hwnd, CB_ERR, [&](State& s) {
+        int found = s.entries.find(t, ListEntries::index(after), false);
         if (found < 0)
             return CB_ERR; // the selection and the field stay as they were
         s.selected = found;
@@ -98,32 +78,23 @@ LRESULT ComboBox::onSelectString(HWND hwnd, WPARAM after, LPARAM text) {
 }
 
 LRESULT ComboBox::onFind(HWND hwnd, WPARAM after, LPARAM text, bool exact) {
-    std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    return withState(hwnd, CB_ERR,
-                     [&](State& s) { return LRESULT(s.entries.find(t, toIndex(after), exact)); });
+    return Control::withState<State>(
+        hwnd, CB_ERR, [&](State& s) { return ListEntries::find(s.entries, after, text, exact); });
 }
 
 LRESULT ComboBox::onGetLbText(HWND hwnd, WPARAM index, LPARAM buffer) {
-    return withState(hwnd, CB_ERR, [&](State& s) {
-        return LRESULT(s.entries.copyText(toIndex(index), reinterpret_cast<LPWSTR>(buffer)));
-    });
+    return Control::withState<State>(
+        hwnd, CB_ERR, [&](State& s) { return ListEntries::getText(s.entries, index, buffer); });
 }
 
 LRESULT ComboBox::onGetLbTextLen(HWND hwnd, WPARAM index) {
-    return withState(hwnd, CB_ERR,
-                     [&](State& s) { return LRESULT(s.entries.textLength(toIndex(index))); });
+    return Control::withState<State>(
+        hwnd, CB_ERR, [&](State& s) { return ListEntries::textLength(s.entries, index); });
 }
 
 LRESULT ComboBox::onItemData(HWND hwnd, WPARAM index, LPARAM data, bool set) {
-    int i = toIndex(index);
-    return withState(hwnd, CB_ERR, [&](State& s) {
-        if (!s.entries.valid(i))
-            return CB_ERR;
-        if (!set)
-            return LRESULT(s.entries.at(i).data);
-        s.entries.at(i).data = data;
-        return LRESULT(TRUE);
-    });
+    return Control::withState<State>(
+        hwnd, CB_ERR, [&](State& s) { return ListEntries::itemData(s.entries, index, data, set); });
 }
 
 } // namespace device

@@ -3,30 +3,12 @@
 #include <algorithm>
 
 #include "device/controls/Control.h"
+#include "device/controls/ListEntries.h"
 #include "device/core/Text.h"
 #include "device/window/InternalMessages.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
-
-namespace {
-
-template <class F> auto withState(HWND hwnd, LRESULT fallback, F f) -> LRESULT {
-    WindowSystem& ws = Control::windows();
-    std::lock_guard lock(ws.lock());
-    auto* s = ws.stateLocked<ListBox::State>(hwnd);
-    if (!s)
-        return fallback;
-    LRESULT r = f(*s);
-    ws.changed().notify_all();
-    return r;
-}
-
-int toIndex(WPARAM w) {
-    return static_cast<int>(static_cast<std::intptr_t>(w));
-}
-
-} // namespace
 
 LRESULT ListBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -43,9 +25,11 @@ LRESULT ListBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_RESETCONTENT:
         return onResetContent(hwnd);
     case LB_GETCOUNT:
-        return withState(hwnd, LB_ERR, [](State& s) { return LRESULT(s.entries.count()); });
+        return Control::withState<State>(hwnd, LB_ERR,
+                                         [](State& s) { return LRESULT(s.entries.count()); });
     case LB_GETCURSEL:
-        return withState(hwnd, LB_ERR, [](State& s) { return LRESULT(s.selected); });
+        return Control::withState<State>(hwnd, LB_ERR,
+                                         [](State& s) { return LRESULT(s.selected); });
     case LB_SETCURSEL:
         return onSetCurSel(hwnd, wParam);
     case LB_GETSEL:
@@ -67,7 +51,7 @@ LRESULT ListBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_SETITEMDATA:
         return onItemData(hwnd, wParam, lParam, true);
     case LB_GETTOPINDEX:
-        return withState(hwnd, LB_ERR, [](State& s) { return LRESULT(s.top); });
+        return Control::withState<State>(hwnd, LB_ERR, [](State& s) { return LRESULT(s.top); });
     case kLbSetIconSize:
         return onSetIconSize(hwnd, wParam);
     case LB_SETTOPINDEX:
@@ -88,7 +72,7 @@ LRESULT ListBox::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return onFocus(hwnd, false);
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
-        withState(hwnd, 0, [](State& s) {
+        Control::withState<State>(hwnd, 0, [](State& s) {
             s.tracking = false;
             return 0;
         });
@@ -112,21 +96,19 @@ bool ListBox::notifies(HWND hwnd) {
 }
 
 LRESULT ListBox::onAddString(HWND hwnd, LPARAM text) {
-    std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    return withState(hwnd, LB_ERR, [&](State& s) { return LRESULT(s.entries.add(t, s.selected)); });
+    return Control::withState<State>(
+        hwnd, LB_ERR, [&](State& s) { return ListEntries::add(s.entries, s.selected, text); });
 }
 
 LRESULT ListBox::onInsertString(HWND hwnd, WPARAM index, LPARAM text) {
-    std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    return withState(hwnd, LB_ERR, [&](State& s) {
-        int at = s.entries.insert(toIndex(index), t, s.selected);
-        return at < 0 ? LB_ERR : LRESULT(at);
+    return Control::withState<State>(hwnd, LB_ERR, [&](State& s) {
+        return ListEntries::insert(s.entries, s.selected, index, text);
     });
 }
 
 LRESULT ListBox::onDeleteString(HWND hwnd, WPARAM index) {
-    int i = toIndex(index);
-    return withState(hwnd, LB_ERR, [&](State& s) {
+    int i = ListEntries::index(index);
+    return Control::withState<State>(hwnd, LB_ERR, [&](State& s) {
         if (!s.entries.erase(i, s.selected))
             return LB_ERR;
         if (s.top >= s.entries.count())
@@ -136,7 +118,7 @@ LRESULT ListBox::onDeleteString(HWND hwnd, WPARAM index) {
 }
 
 LRESULT ListBox::onResetContent(HWND hwnd) {
-    return withState(hwnd, LB_ERR, [](State& s) {
+    return Control::withState<State>(hwnd, LB_ERR, [](State& s) {
         s.entries.clear();
         s.selected = -1;
         s.top = 0;
@@ -145,8 +127,8 @@ LRESULT ListBox::onResetContent(HWND hwnd) {
 }
 
 LRESULT ListBox::onSetCurSel(HWND hwnd, WPARAM index) {
-    int i = toIndex(index);
-    return withState(hwnd, LB_ERR, [&](State& s) {
+    int i = ListEntries::index(index);
+    return Control::withState<State>(hwnd, LB_ERR, [&](State& s) {
         if (i == -1) {
             // No selection; the result is LB_ERR although nothing went wrong.
             s.selected = -1;
@@ -162,8 +144,8 @@ LRESULT ListBox::onSetCurSel(HWND hwnd, WPARAM index) {
 }
 
 LRESULT ListBox::onGetSel(HWND hwnd, WPARAM index) {
-    int i = toIndex(index);
-    return withState(hwnd, LB_ERR, [&](State& s) {
+    int i = ListEntries::index(index);
+    return Control::withState<State>(hwnd, LB_ERR, [&](State& s) {
         if (!s.entries.valid(i))
             return LB_ERR;
         return LRESULT(s.selected == i ? 1 : 0);
@@ -171,26 +153,24 @@ LRESULT ListBox::onGetSel(HWND hwnd, WPARAM index) {
 }
 
 LRESULT ListBox::onGetText(HWND hwnd, WPARAM index, LPARAM buffer) {
-    return withState(hwnd, LB_ERR, [&](State& s) {
-        return LRESULT(s.entries.copyText(toIndex(index), reinterpret_cast<LPWSTR>(buffer)));
-    });
+    return Control::withState<State>(
+        hwnd, LB_ERR, [&](State& s) { return ListEntries::getText(s.entries, index, buffer); });
 }
 
 LRESULT ListBox::onGetTextLen(HWND hwnd, WPARAM index) {
-    return withState(hwnd, LB_ERR,
-                     [&](State& s) { return LRESULT(s.entries.textLength(toIndex(index))); });
+    return Control::withState<State>(
+        hwnd, LB_ERR, [&](State& s) { return ListEntries::textLength(s.entries, index); });
 }
 
 LRESULT ListBox::onFind(HWND hwnd, WPARAM after, LPARAM text, bool exact) {
-    std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    return withState(hwnd, LB_ERR,
-                     [&](State& s) { return LRESULT(s.entries.find(t, toIndex(after), exact)); });
+    return Control::withState<State>(
+        hwnd, LB_ERR, [&](State& s) { return ListEntries::find(s.entries, after, text, exact); });
 }
 
 LRESULT ListBox::onSelectString(HWND hwnd, WPARAM after, LPARAM text) {
     std::u16string_view t = view(reinterpret_cast<LPCWSTR>(text));
-    return withState(hwnd, LB_ERR, [&](State& s) {
-        int found = s.entries.find(t, toIndex(after), false);
+    return Control::withState<State>(hwnd, LB_ERR, [&](State& s) {
+        int found = s.entries.find(t, ListEntries::index(after), false);
         if (found < 0)
             return LB_ERR; // the selection stays as it was
         s.selected = found;
@@ -201,15 +181,8 @@ LRESULT ListBox::onSelectString(HWND hwnd, WPARAM after, LPARAM text) {
 }
 
 LRESULT ListBox::onItemData(HWND hwnd, WPARAM index, LPARAM data, bool set) {
-    int i = toIndex(index);
-    return withState(hwnd, LB_ERR, [&](State& s) {
-        if (!s.entries.valid(i))
-            return LB_ERR;
-        if (!set)
-            return LRESULT(s.entries.at(i).data);
-        s.entries.at(i).data = data;
-        return LRESULT(TRUE);
-    });
+    return Control::withState<State>(
+        hwnd, LB_ERR, [&](State& s) { return ListEntries::itemData(s.entries, index, data, set); });
 }
 
 LRESULT ListBox::onSetIconSize(HWND hwnd, WPARAM size) {
@@ -229,8 +202,8 @@ LRESULT ListBox::onSetIconSize(HWND hwnd, WPARAM size) {
 }
 
 LRESULT ListBox::onSetTopIndex(HWND hwnd, WPARAM index) {
-    int i = toIndex(index);
-    return withState(hwnd, LB_ERR, [&](State& s) {
+    int i = ListEntries::index(index);
+    return Control::withState<State>(hwnd, LB_ERR, [&](State& s) {
         if (!s.entries.valid(i))
             return LB_ERR;
         s.top = i;
@@ -242,7 +215,7 @@ LRESULT ListBox::onLButtonDown(HWND hwnd, LPARAM lParam) {
     SetFocus(hwnd);
     int y = Control::pointY(lParam);
     bool onEntry = false;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         // The empty space below the last entry selects nothing.
         int index = s.top + std::max(y, 0) / s.itemHeight;
         onEntry = s.entries.valid(index);
@@ -260,7 +233,7 @@ LRESULT ListBox::onLButtonDown(HWND hwnd, LPARAM lParam) {
 LRESULT ListBox::onLButtonUp(HWND hwnd) {
     bool tracking = false;
     int count = 0;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         tracking = s.tracking;
         s.tracking = false;
         count = s.entries.count();
@@ -287,7 +260,7 @@ void ListBox::userSelect(HWND hwnd, int index) {
     RECT r = Control::clientRect(hwnd);
     page = std::max(1, (r.bottom - r.top) / std::max(1, page));
     bool changed = false;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         if (s.entries.count() == 0)
             return 0;
         index = std::clamp(index, 0, s.entries.count() - 1);
@@ -305,7 +278,7 @@ void ListBox::userSelect(HWND hwnd, int index) {
 
 LRESULT ListBox::onKeyDown(HWND hwnd, WPARAM vk) {
     int selected = -1, count = 0, height = 1;
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         selected = s.selected;
         count = s.entries.count();
         height = s.itemHeight;
@@ -339,7 +312,7 @@ LRESULT ListBox::onKeyDown(HWND hwnd, WPARAM vk) {
 }
 
 LRESULT ListBox::onFocus(HWND hwnd, bool gained) {
-    withState(hwnd, 0, [&](State& s) {
+    Control::withState<State>(hwnd, 0, [&](State& s) {
         s.focused = gained;
         return 0;
     });

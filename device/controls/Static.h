@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "device/controls/MnemonicText.h"
+#include "device/paint/MnemonicText.h"
 #include "device/window/Window.h"
 #include "platform/window.h"
 

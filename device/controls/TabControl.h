@@ -10,9 +10,12 @@
 // on either side.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/window.h"
+#include "device/window/Window.h"
+#include "platform/commctrl.h"
 
 namespace device {
 
@@ -26,7 +29,30 @@ public:
     static constexpr int kTabHeight96 = 20;
     static constexpr int kTabMargin96 = 6;
 
-    static void registerClass(WindowSystem& windows);
+    struct Tab {
+        std::u16string text;
+        LPARAM param = 0;
+        int image = -1;
+        DWORD state = 0;
+        RECT rect{}; // panel pixels, relative to the control's client area
+    };
+
+    class State : public WindowState {
+    public:
+        std::uint64_t appearance(WindowSystem& windows) const override;
+        // The captions, as the program gave them.
+        std::optional<std::vector<std::u16string>> items() const override;
+        // Lays the tabs out along the top or bottom edge of the client area (lock held).
+        void layout(WindowSystem& windows, HWND tabControl);
+        // The tab at a point in the owner's client coordinates, or -1.
+        int hitTest(POINT program) const;
+
+        std::vector<Tab> tabs;
+        int selected = -1; // TCM_GETCURSEL
+        int focused = -1;  // TCM_GETCURFOCUS
+        int scale = 1;     // the owner's coordinates: panel pixels per program pixel
+    };
+
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     // The painter's routine for the class.
     static void paint(PaintContext& context);
@@ -37,6 +63,29 @@ public:
     // case and '&' mnemonics), or nothing.
     static std::optional<POINT> tabPoint(WindowSystem& windows, HWND tabControl,
                                          std::u16string_view caption);
+
+private:
+    static LRESULT onNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam);
+    static LRESULT onLayoutChange(HWND hwnd);
+    static LRESULT onLButtonDown(HWND hwnd, LPARAM lParam);
+    static LRESULT onKeyDown(HWND hwnd, WPARAM vk);
+    static LRESULT onGetItemCount(HWND hwnd);
+    static LRESULT onInsertItem(HWND hwnd, WPARAM index, const TCITEMW* item);
+    static LRESULT onGetItem(HWND hwnd, WPARAM index, TCITEMW* item);
+    static LRESULT onSetItem(HWND hwnd, WPARAM index, const TCITEMW* item);
+    // TCM_DELETEITEM, or TCM_DELETEALLITEMS without an index.
+    static LRESULT onDeleteItems(HWND hwnd, std::optional<WPARAM> index);
+    static LRESULT onGetCurSel(HWND hwnd);
+    static LRESULT onSetCurSel(HWND hwnd, WPARAM index);
+    static LRESULT onGetCurFocus(HWND hwnd);
+    static LRESULT onGetItemRect(HWND hwnd, WPARAM index, RECT* out);
+    // TCM_ADJUSTRECT: between the control's window rectangle (larger) and its display area,
+    // in the caller's coordinates.
+    static LRESULT onAdjustRect(HWND hwnd, BOOL larger, RECT* r);
+    static LRESULT onHitTest(HWND hwnd, TCHITTESTINFO* info);
+    // A user's choice of tab: the parent may refuse it.
+    static void choose(HWND hwnd, int index);
+    static LRESULT notifyParent(HWND hwnd, UINT code);
 };
 
 } // namespace device

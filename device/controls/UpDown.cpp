@@ -1,6 +1,5 @@
 #include "device/controls/UpDown.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -9,27 +8,13 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "device/controls/Control.h"
 #include "device/core/Text.h"
-#include "device/paint/AppearanceHash.h"
-#include "device/paint/PaintContext.h"
 #include "device/window/WindowSystem.h"
-#include "platform/commctrl.h"
 
 namespace device {
 
 namespace {
-
-class UpDownState : public WindowState {
-public:
-    int minimum = UpDown::kDefaultMinimum; // UDM_SETRANGE's lower end; may exceed the maximum
-    int maximum = UpDown::kDefaultMaximum;
-    int position = 0;
-    int base = 10; // of the buddy's number: 10 or 16
-    HWND buddy;    // the window the control steps, if any
-    HWND notify;   // the parent at creation: receives UDN_DELTAPOS and the scroll messages
-    DWORD style = 0;
-    bool held = false; // the stylus went down on an arrow and has not lifted
-};
 
 // A buddy whose arrow keys the control takes over (UDS_ARROWKEYS): its procedure is replaced,
 // and the original is kept here to pass everything else on.
@@ -46,24 +31,6 @@ std::mutex& buddyLock() {
 std::unordered_map<std::uint32_t, BuddyLink>& buddyLinks() {
     static std::unordered_map<std::uint32_t, BuddyLink> links;
     return links;
-}
-
-WindowSystem& windows() {
-    return *WindowSystem::current();
-}
-
-template <class F> auto withState(HWND hwnd, F f) {
-    WindowSystem& ws = windows();
-    std::lock_guard lock(ws.lock());
-    return f(ws.stateLocked<UpDownState>(hwnd));
-}
-
-bool inRange(const UpDownState& s, int v) {
-    return v >= std::min(s.minimum, s.maximum) && v <= std::max(s.minimum, s.maximum);
-}
-
-int clampToRange(const UpDownState& s, int v) {
-    return std::clamp(v, std::min(s.minimum, s.maximum), std::max(s.minimum, s.maximum));
 }
 
 bool isEdit(HWND hwnd) {
@@ -124,72 +91,288 @@ std::u16string numberText(int value, int base, bool thousands) {
     return std::u16string(digits.begin(), digits.end());
 }
 
-// With UDS_SETBUDDYINT the position is the buddy's number whenever that is a number in range.
-// Returns the position and whether the buddy's text was usable.
-std::pair<int, bool> currentPosition(HWND hwnd) {
-    auto [buddy, base, position, useBuddy] = withState(hwnd, [](UpDownState* s) {
-        return s ? std::tuple(s->buddy, s->base, s->position, (s->style & UDS_SETBUDDYINT) != 0)
-                 : std::tuple(HWND{}, 10, 0, false);
+// UDS_ALIGNRIGHT / UDS_ALIGNLEFT: the control takes its width off the buddy's side and stands
+// there at the buddy's height.
+void alignWithBuddy(HWND hwnd, HWND buddy, DWORD style) {
+    HWND parent = GetParent(hwnd);
+    RECT b, me;
+    if (!parent || !GetWindowRect(buddy, &b) || !GetWindowRect(hwnd, &me))
+        return;
+    MapWindowPoints(HWND{}, parent, reinterpret_cast<POINT*>(&b), 2);
+    int width = me.right - me.left;
+    if (style & UDS_ALIGNRIGHT) {
+        b.right -= width;
+        MoveWindow(hwnd, b.right, b.top, width, b.bottom - b.top, TRUE);
+    } else {
+        MoveWindow(hwnd, b.left, b.top, width, b.bottom - b.top, TRUE);
+        b.left += width;
+    }
+    MoveWindow(buddy, b.left, b.top, b.right - b.left, b.bottom - b.top, TRUE);
+}
+
+} // namespace
+
+LRESULT UpDown::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_NCCREATE:
+        return onNcCreate(hwnd, wParam, lParam);
+    case WM_CREATE:
+        return onCreate(hwnd, *reinterpret_cast<CREATESTRUCTW*>(lParam));
+    case WM_DESTROY:
+        return onDestroy(hwnd);
+    case WM_GETDLGCODE:
+        return onGetDlgCode(hwnd);
+    case WM_LBUTTONDOWN:
+        return onLButtonDown(hwnd, lParam);
+    case WM_LBUTTONUP:
+        return onLButtonUp(hwnd);
+    case WM_KEYDOWN:
+        return onKeyDown(hwnd, wParam);
+    case WM_STYLECHANGED:
+        return onStyleChanged(hwnd);
+    case UDM_SETRANGE:
+        // LOWORD: the maximum, HIWORD: the minimum, each a signed 16-bit number.
+        return onSetRange(hwnd, static_cast<short>(HIWORD(lParam)),
+                          static_cast<short>(LOWORD(lParam)));
+    case UDM_GETRANGE:
+        return onGetRange(hwnd);
+    case UDM_SETRANGE32:
+        return onSetRange(hwnd, static_cast<int>(wParam), static_cast<int>(lParam));
+    case UDM_GETRANGE32:
+        return onGetRange32(hwnd, reinterpret_cast<int*>(wParam), reinterpret_cast<int*>(lParam));
+    case UDM_SETPOS:
+        return onSetPos(hwnd, static_cast<short>(LOWORD(lParam)));
+    case UDM_SETPOS32:
+        return onSetPos(hwnd, static_cast<int>(lParam));
+    case UDM_GETPOS:
+        return onGetPos(hwnd);
+    case UDM_GETPOS32:
+        return onGetPos32(hwnd, reinterpret_cast<BOOL*>(lParam));
+    case UDM_SETBUDDY:
+        return onSetBuddy(hwnd, HWND{static_cast<std::uint32_t>(wParam)});
+    case UDM_GETBUDDY:
+        return onGetBuddy(hwnd);
+    case UDM_SETBASE:
+        return onSetBase(hwnd, wParam);
+    case UDM_GETBASE:
+        return onGetBase(hwnd);
+    case UDM_SETACCEL:
+        return FALSE; // the stylus steps once per tap: no acceleration
+    case UDM_GETACCEL:
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+LRESULT UpDown::onNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    Control::windows().setState(hwnd, std::make_unique<State>());
+    return DefWindowProcW(hwnd, WM_NCCREATE, wParam, lParam);
+}
+
+LRESULT UpDown::onCreate(HWND hwnd, const CREATESTRUCTW& cs) {
+    Control::withState<State>(hwnd, [&](State& s) {
+        s.style = static_cast<DWORD>(cs.style);
+        s.notify = cs.hwndParent;
     });
-    if (!useBuddy || !buddy)
-        return {position, true};
-    std::optional<int> n = buddyNumber(buddy, base);
-    return withState(hwnd, [&](UpDownState* s) -> std::pair<int, bool> {
-        if (!s)
-            return {0, false};
-        if (n && inRange(*s, *n))
-            s->position = *n;
-        return {s->position, n && inRange(*s, *n)};
+    if (cs.style & UDS_AUTOBUDDY) {
+        // The sibling made just before the control.
+        if (HWND previous = GetWindow(hwnd, GW_HWNDPREV))
+            setBuddy(hwnd, previous);
+    }
+    return 0;
+}
+
+LRESULT UpDown::onDestroy(HWND hwnd) {
+    unlinkBuddy(hwnd, Control::withState<State>(hwnd, HWND{}, [](State& s) { return s.buddy; }));
+    return 0;
+}
+
+LRESULT UpDown::onGetDlgCode(HWND hwnd) {
+    return (GetWindowLongW(hwnd, GWL_STYLE) & UDS_ARROWKEYS) ? DLGC_WANTARROWS : 0;
+}
+
+LRESULT UpDown::onLButtonDown(HWND hwnd, LPARAM lParam) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int x = Control::pointX(lParam), y = Control::pointY(lParam);
+    bool horizontal = (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & UDS_HORZ) != 0;
+    bool up = horizontal ? x >= client.right / 2 : y < client.bottom / 2;
+    HWND buddy = Control::withState<State>(hwnd, HWND{}, [](State& s) {
+        s.held = true;
+        return s.buddy;
+    });
+    if (buddy && isEdit(buddy))
+        SetFocus(buddy);
+    // The parent may answer the step with a modal box whose loop sees the stylus lift: the
+    // capture is taken only after the step, and only while the stylus is still down.
+    step(hwnd, up);
+    if (Control::withState<State>(hwnd, false, [](State& s) { return s.held; }))
+        SetCapture(hwnd);
+    return 0;
+}
+
+LRESULT UpDown::onLButtonUp(HWND hwnd) {
+    bool held = Control::withState<State>(hwnd, false, [](State& s) {
+        bool was = s.held;
+        s.held = false;
+        return was;
+    });
+    if (!held)
+        return 0;
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    sendScroll(hwnd, SB_ENDSCROLL);
+    return 0;
+}
+
+LRESULT UpDown::onKeyDown(HWND hwnd, WPARAM vk) {
+    DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    if (!(style & UDS_ARROWKEYS))
+        return 0;
+    if (vk == VK_UP || vk == VK_RIGHT)
+        step(hwnd, true);
+    else if (vk == VK_DOWN || vk == VK_LEFT)
+        step(hwnd, false);
+    return 0;
+}
+
+LRESULT UpDown::onStyleChanged(HWND hwnd) {
+    DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    Control::withState<State>(hwnd, [&](State& s) { s.style = style; });
+    return 0;
+}
+
+LRESULT UpDown::onSetRange(HWND hwnd, int minimum, int maximum) {
+    Control::withState<State>(hwnd, [&](State& s) {
+        s.minimum = minimum;
+        s.maximum = maximum;
+        s.position = s.clampToRange(s.position);
+    });
+    return 0;
+}
+
+LRESULT UpDown::onGetRange(HWND hwnd) {
+    return Control::withState<State>(hwnd, 0, [](State& s) -> LRESULT {
+        return MAKELONG(static_cast<WORD>(s.maximum), static_cast<WORD>(s.minimum));
     });
 }
 
-void showInBuddy(HWND hwnd) {
-    auto [buddy, text] = withState(hwnd, [](UpDownState* s) {
-        if (!s || !s->buddy || !(s->style & UDS_SETBUDDYINT))
-            return std::pair(HWND{}, std::u16string{});
-        return std::pair(s->buddy, numberText(s->position, s->base, !(s->style & UDS_NOTHOUSANDS)));
+LRESULT UpDown::onGetRange32(HWND hwnd, int* minimum, int* maximum) {
+    Control::withState<State>(hwnd, [&](State& s) {
+        if (minimum)
+            *minimum = s.minimum;
+        if (maximum)
+            *maximum = s.maximum;
     });
+    return 0;
+}
+
+LRESULT UpDown::onSetPos(HWND hwnd, int position) {
+    int old = Control::withState<State>(hwnd, 0, [&](State& s) {
+        int previous = s.position;
+        s.position = s.clampToRange(position);
+        return previous;
+    });
+    showInBuddy(hwnd);
+    return old;
+}
+
+LRESULT UpDown::onGetPos(HWND hwnd) {
+    auto [position, valid] = currentPosition(hwnd);
+    return MAKELONG(static_cast<WORD>(position), valid ? 0 : 1);
+}
+
+LRESULT UpDown::onGetPos32(HWND hwnd, BOOL* failed) {
+    auto [position, valid] = currentPosition(hwnd);
+    if (failed)
+        *failed = valid ? FALSE : TRUE;
+    return position;
+}
+
+LRESULT UpDown::onSetBuddy(HWND hwnd, HWND buddy) {
+    return static_cast<LRESULT>(setBuddy(hwnd, buddy).value);
+}
+
+LRESULT UpDown::onGetBuddy(HWND hwnd) {
+    return Control::withState<State>(hwnd, 0,
+                                     [](State& s) { return static_cast<LRESULT>(s.buddy.value); });
+}
+
+LRESULT UpDown::onSetBase(HWND hwnd, WPARAM base) {
+    if (base != 10 && base != 16)
+        return 0;
+    int old = Control::withState<State>(hwnd, 0, [&](State& s) {
+        int previous = s.base;
+        s.base = static_cast<int>(base);
+        return previous;
+    });
+    showInBuddy(hwnd);
+    return old;
+}
+
+LRESULT UpDown::onGetBase(HWND hwnd) {
+    return Control::withState<State>(hwnd, 10, [](State& s) { return LRESULT(s.base); });
+}
+
+std::pair<int, bool> UpDown::currentPosition(HWND hwnd) {
+    auto [buddy, base, position, useBuddy] =
+        Control::withState<State>(hwnd, std::tuple(HWND{}, 10, 0, false), [](State& s) {
+            return std::tuple(s.buddy, s.base, s.position, (s.style & UDS_SETBUDDYINT) != 0);
+        });
+    if (!useBuddy || !buddy)
+        return {position, true};
+    std::optional<int> n = buddyNumber(buddy, base);
+    return Control::withState<State>(hwnd, std::pair(0, false), [&](State& s) {
+        if (n && s.inRange(*n))
+            s.position = *n;
+        return std::pair(s.position, n && s.inRange(*n));
+    });
+}
+
+void UpDown::showInBuddy(HWND hwnd) {
+    auto [buddy, text] =
+        Control::withState<State>(hwnd, std::pair(HWND{}, std::u16string{}), [](State& s) {
+            if (!s.buddy || !(s.style & UDS_SETBUDDYINT))
+                return std::pair(HWND{}, std::u16string{});
+            return std::pair(s.buddy, numberText(s.position, s.base, !(s.style & UDS_NOTHOUSANDS)));
+        });
     if (buddy)
         SetWindowTextW(buddy, text.c_str());
 }
 
-// Moves the position by delta within the range (wrapping with UDS_WRAP); true if it changed.
-bool offsetPosition(HWND hwnd, int delta) {
-    bool changed = withState(hwnd, [&](UpDownState* s) {
-        if (!s)
-            return false;
-        long long next = static_cast<long long>(s->position) + delta;
-        int lo = std::min(s->minimum, s->maximum), hi = std::max(s->minimum, s->maximum);
+bool UpDown::offsetPosition(HWND hwnd, int delta) {
+    return Control::withState<State>(hwnd, false, [&](State& s) {
+        long long next = static_cast<long long>(s.position) + delta;
+        int lo = std::min(s.minimum, s.maximum), hi = std::max(s.minimum, s.maximum);
         if (next < lo || next > hi) {
-            if (s->style & UDS_WRAP)
+            if (s.style & UDS_WRAP)
                 next = next > hi ? lo : hi;
             else
                 next = std::clamp<long long>(next, lo, hi);
         }
-        bool moved = next != s->position;
-        s->position = static_cast<int>(next);
+        bool moved = next != s.position;
+        s.position = static_cast<int>(next);
         return moved;
     });
-    windows().changed().notify_all();
-    return changed;
 }
 
-void sendScroll(HWND hwnd, WORD code) {
-    auto [notify, position, horizontal] = withState(hwnd, [](UpDownState* s) {
-        return s ? std::tuple(s->notify, s->position, (s->style & UDS_HORZ) != 0)
-                 : std::tuple(HWND{}, 0, false);
-    });
+void UpDown::sendScroll(HWND hwnd, WORD code) {
+    auto [notify, position, horizontal] =
+        Control::withState<State>(hwnd, std::tuple(HWND{}, 0, false), [](State& s) {
+            return std::tuple(s.notify, s.position, (s.style & UDS_HORZ) != 0);
+        });
     if (notify)
         SendMessageW(notify, horizontal ? WM_HSCROLL : WM_VSCROLL,
                      MAKELONG(code, static_cast<WORD>(position)), static_cast<LPARAM>(hwnd.value));
 }
 
-// One step of an arrow: ask the parent, move, tell the parent.
-void step(HWND hwnd, bool up) {
+void UpDown::step(HWND hwnd, bool up) {
     int position = currentPosition(hwnd).first;
-    auto [notify, reversed] = withState(hwnd, [](UpDownState* s) {
-        return s ? std::pair(s->notify, s->maximum < s->minimum) : std::pair(HWND{}, false);
-    });
+    auto [notify, reversed] =
+        Control::withState<State>(hwnd, std::pair(HWND{}, false), [](State& s) {
+            return std::pair(s.notify, s.maximum < s.minimum);
+        });
     // "Up" moves toward the maximum; with the maximum below the minimum that is a negative delta.
     int delta = (up ? 1 : -1) * (reversed ? -1 : 1);
     NMUPDOWN nm{};
@@ -205,7 +388,7 @@ void step(HWND hwnd, bool up) {
     sendScroll(hwnd, SB_THUMBPOSITION);
 }
 
-LRESULT buddyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT UpDown::buddyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     BuddyLink link;
     {
         std::lock_guard lock(buddyLock());
@@ -226,7 +409,7 @@ LRESULT buddyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(link.original, hwnd, msg, wParam, lParam);
 }
 
-void unlinkBuddy(HWND upDown, HWND buddy) {
+void UpDown::unlinkBuddy(HWND upDown, HWND buddy) {
     if (!buddy)
         return;
     WNDPROC original = nullptr;
@@ -242,7 +425,7 @@ void unlinkBuddy(HWND upDown, HWND buddy) {
         SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
 }
 
-void linkBuddy(HWND upDown, HWND buddy) {
+void UpDown::linkBuddy(HWND upDown, HWND buddy) {
     std::lock_guard lock(buddyLock());
     auto it = buddyLinks().find(buddy.value);
     if (it != buddyLinks().end()) {
@@ -256,32 +439,11 @@ void linkBuddy(HWND upDown, HWND buddy) {
     SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&buddyProc));
 }
 
-// UDS_ALIGNRIGHT / UDS_ALIGNLEFT: the control takes its width off the buddy's side and stands
-// there at the buddy's height.
-void alignWithBuddy(HWND hwnd, HWND buddy, DWORD style) {
-    HWND parent = GetParent(hwnd);
-    RECT b, me;
-    if (!parent || !GetWindowRect(buddy, &b) || !GetWindowRect(hwnd, &me))
-        return;
-    MapWindowPoints(HWND{}, parent, reinterpret_cast<POINT*>(&b), 2);
-    int width = me.right - me.left;
-    if (style & UDS_ALIGNRIGHT) {
-        b.right -= width;
-        MoveWindow(hwnd, b.right, b.top, width, b.bottom - b.top, TRUE);
-    } else {
-        MoveWindow(hwnd, b.left, b.top, width, b.bottom - b.top, TRUE);
-        b.left += width;
-    }
-    MoveWindow(buddy, b.left, b.top, b.right - b.left, b.bottom - b.top, TRUE);
-}
-
-HWND setBuddy(HWND hwnd, HWND buddy) {
-    auto [old, style] = withState(hwnd, [&](UpDownState* s) {
-        if (!s)
-            return std::pair(HWND{}, DWORD{0});
-        HWND previous = s->buddy;
-        s->buddy = buddy;
-        return std::pair(previous, s->style);
+HWND UpDown::setBuddy(HWND hwnd, HWND buddy) {
+    auto [old, style] = Control::withState<State>(hwnd, std::pair(HWND{}, DWORD{0}), [&](State& s) {
+        HWND previous = s.buddy;
+        s.buddy = buddy;
+        return std::pair(previous, s.style);
     });
     if (old != buddy)
         unlinkBuddy(hwnd, old);
@@ -295,209 +457,11 @@ HWND setBuddy(HWND hwnd, HWND buddy) {
     return old;
 }
 
-LRESULT onCreate(HWND hwnd, const CREATESTRUCTW& cs) {
-    withState(hwnd, [&](UpDownState* s) {
-        if (s) {
-            s->style = static_cast<DWORD>(cs.style);
-            s->notify = cs.hwndParent;
-        }
-        return 0;
-    });
-    if (cs.style & UDS_AUTOBUDDY) {
-        // The sibling made just before the control.
-        if (HWND previous = GetWindow(hwnd, GW_HWNDPREV))
-            setBuddy(hwnd, previous);
-    }
-    return 0;
-}
-
-LRESULT onButtonDown(HWND hwnd, LPARAM lParam) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    auto x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
-    bool horizontal = (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & UDS_HORZ) != 0;
-    bool up = horizontal ? x >= client.right / 2 : y < client.bottom / 2;
-    HWND buddy = withState(hwnd, [](UpDownState* s) {
-        if (s)
-            s->held = true;
-        return s ? s->buddy : HWND{};
-    });
-    if (buddy && isEdit(buddy))
-        SetFocus(buddy);
-    // The parent may answer the step with a modal box whose loop sees the stylus lift: the
-    // capture is taken only after the step, and only while the stylus is still down.
-    step(hwnd, up);
-    if (withState(hwnd, [](UpDownState* s) { return s && s->held; }))
-        SetCapture(hwnd);
-    return 0;
-}
-
-LRESULT onButtonUp(HWND hwnd) {
-    bool held = withState(hwnd, [](UpDownState* s) {
-        bool was = s && s->held;
-        if (s)
-            s->held = false;
-        return was;
-    });
-    if (!held)
-        return 0;
-    if (GetCapture() == hwnd)
-        ReleaseCapture();
-    sendScroll(hwnd, SB_ENDSCROLL);
-    return 0;
-}
-
-LRESULT onKeyDown(HWND hwnd, WPARAM vk) {
-    DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
-    if (!(style & UDS_ARROWKEYS))
-        return 0;
-    if (vk == VK_UP || vk == VK_RIGHT)
-        step(hwnd, true);
-    else if (vk == VK_DOWN || vk == VK_LEFT)
-        step(hwnd, false);
-    return 0;
-}
-
-LRESULT setRange(HWND hwnd, int minimum, int maximum) {
-    withState(hwnd, [&](UpDownState* s) {
-        if (s) {
-            s->minimum = minimum;
-            s->maximum = maximum;
-            s->position = clampToRange(*s, s->position);
-        }
-        return 0;
-    });
-    windows().changed().notify_all();
-    return 0;
-}
-
-LRESULT setPosition(HWND hwnd, int position) {
-    int old = withState(hwnd, [&](UpDownState* s) {
-        if (!s)
-            return 0;
-        int previous = s->position;
-        s->position = clampToRange(*s, position);
-        return previous;
-    });
-    windows().changed().notify_all();
-    showInBuddy(hwnd);
-    return old;
-}
-
-} // namespace
-
-void UpDown::registerClass(WindowSystem& windows) {
-    windows.registerSystemClass(kClassName, proc);
-}
-
 POINT UpDown::tapPoint(const RECT& r, bool up, bool horizontal) {
     int w = r.right - r.left, h = r.bottom - r.top;
     if (horizontal)
         return {up ? r.left + w * 3 / 4 : r.left + w / 4, r.top + h / 2};
     return {r.left + w / 2, up ? r.top + h / 4 : r.top + h * 3 / 4};
-}
-
-LRESULT UpDown::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_NCCREATE:
-        windows().setState(hwnd, std::make_unique<UpDownState>());
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_CREATE:
-        return onCreate(hwnd, *reinterpret_cast<CREATESTRUCTW*>(lParam));
-    case WM_DESTROY:
-        unlinkBuddy(hwnd, withState(hwnd, [](UpDownState* s) { return s ? s->buddy : HWND{}; }));
-        return 0;
-    case WM_GETDLGCODE:
-        return (GetWindowLongW(hwnd, GWL_STYLE) & UDS_ARROWKEYS) ? DLGC_WANTARROWS : 0;
-    case WM_LBUTTONDOWN:
-        return onButtonDown(hwnd, lParam);
-    case WM_LBUTTONUP:
-        return onButtonUp(hwnd);
-    case WM_KEYDOWN:
-        return onKeyDown(hwnd, wParam);
-    case WM_STYLECHANGED:
-        withState(hwnd, [&](UpDownState* s) {
-            if (s)
-                s->style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
-            return 0;
-        });
-        return 0;
-    case UDM_SETRANGE:
-        // LOWORD: the maximum, HIWORD: the minimum, each a signed 16-bit number.
-        return setRange(hwnd, static_cast<short>(HIWORD(lParam)),
-                        static_cast<short>(LOWORD(lParam)));
-    case UDM_GETRANGE:
-        return withState(hwnd, [](UpDownState* s) -> LRESULT {
-            return s ? MAKELONG(static_cast<WORD>(s->maximum), static_cast<WORD>(s->minimum)) : 0;
-        });
-    case UDM_SETRANGE32:
-        return setRange(hwnd, static_cast<int>(wParam), static_cast<int>(lParam));
-    case UDM_GETRANGE32:
-        withState(hwnd, [&](UpDownState* s) {
-            if (s && wParam)
-                *reinterpret_cast<int*>(wParam) = s->minimum;
-            if (s && lParam)
-                *reinterpret_cast<int*>(lParam) = s->maximum;
-            return 0;
-        });
-        return 0;
-    case UDM_SETPOS:
-        return setPosition(hwnd, static_cast<short>(LOWORD(lParam)));
-    case UDM_SETPOS32:
-        return setPosition(hwnd, static_cast<int>(lParam));
-    case UDM_GETPOS: {
-        auto [position, valid] = currentPosition(hwnd);
-        return MAKELONG(static_cast<WORD>(position), valid ? 0 : 1);
-    }
-    case UDM_GETPOS32: {
-        auto [position, valid] = currentPosition(hwnd);
-        if (lParam)
-            *reinterpret_cast<BOOL*>(lParam) = valid ? FALSE : TRUE;
-        return position;
-    }
-    case UDM_SETBUDDY:
-        return static_cast<LRESULT>(setBuddy(hwnd, HWND{static_cast<std::uint32_t>(wParam)}).value);
-    case UDM_GETBUDDY:
-        return withState(hwnd, [](UpDownState* s) -> LRESULT {
-            return s ? static_cast<LRESULT>(s->buddy.value) : 0;
-        });
-    case UDM_SETBASE: {
-        if (wParam != 10 && wParam != 16)
-            return 0;
-        int old = withState(hwnd, [&](UpDownState* s) {
-            int previous = s ? s->base : 0;
-            if (s)
-                s->base = static_cast<int>(wParam);
-            return previous;
-        });
-        showInBuddy(hwnd);
-        return old;
-    }
-    case UDM_GETBASE:
-        return withState(hwnd, [](UpDownState* s) -> LRESULT { return s ? s->base : 10; });
-    case UDM_SETACCEL:
-        return FALSE; // the stylus steps once per tap: no acceleration
-    case UDM_GETACCEL:
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-}
-
-void UpDown::paint(PaintContext& c) {
-    bool horizontal = (c.window().style & UDS_HORZ) != 0;
-    RECT all = c.bounds();
-    RECT first = all, second = all;
-    if (horizontal)
-        first.right = second.left = all.left + c.width() / 2;
-    else
-        first.bottom = second.top = all.top + c.height() / 2;
-    Color arrow = c.enabled() ? Theme::kText : Theme::kGrayText;
-    c.button(first, false, c.scale());
-    c.button(second, false, c.scale());
-    // Up is the upper half; horizontally, the right half.
-    c.arrow(first, horizontal ? Arrow::Left : Arrow::Up, arrow);
-    c.arrow(second, horizontal ? Arrow::Right : Arrow::Down, arrow);
 }
 
 } // namespace device

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "device/controls/ControlClasses.h"
 #include "device/core/DeviceFolder.h"
 #include "device/display/Display.h"
 #include "device/display/PowerManager.h"
@@ -21,6 +22,7 @@
 #include "device/memory/Memory.h"
 #include "device/paint/Painter.h"
 #include "device/registry/Registry.h"
+#include "device/shell/ShellClasses.h"
 #include "device/shell/Taskbar.h"
 #include "device/window/WindowSystem.h"
 
@@ -74,6 +76,8 @@ Device& Device::boot(const DeviceConfig& config) {
         PowerManager::kHandleMask, PowerManager::kHandleBase,
         [power](std::uint32_t h) { return power->unregister(h, Kernel::currentProcessId()); });
     device->m_windows = std::make_unique<WindowSystem>(*device);
+    ControlClasses::registerClasses(*device->m_windows);
+    ShellClasses::registerClasses(*device->m_windows);
     device->m_painter = std::make_unique<Painter>(*device);
     Painter* painter = device->m_painter.get();
     display->setBeforeCompose([painter] { painter->flush(); });

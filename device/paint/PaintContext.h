@@ -14,7 +14,7 @@
 
 #include <cairo.h>
 
-#include "device/controls/MnemonicText.h"
+#include "device/paint/MnemonicText.h"
 #include "device/paint/Theme.h"
 #include "platform/window.h"
 

@@ -11,7 +11,6 @@
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintContext.h"
 #include "device/paint/PaintRegistry.h"
-#include "device/paint/SystemPainters.h"
 #include "device/paint/WindowFrame.h"
 #include "device/window/WindowSystem.h"
 
@@ -51,7 +50,6 @@ bool programDrawn(const Window& w) {
 Painter::Painter(Device& device)
     : m_device(device), m_windows(device.windows()), m_display(device.display()),
       m_memory(device.memory()) {
-    registerSystemPainters();
     g_current = this;
     std::uint64_t drawn;
     {

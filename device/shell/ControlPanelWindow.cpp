@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/controls/Control.h"
 #include "device/core/Text.h"
 #include "device/shell/ShellMetrics.h"
 #include "device/window/InternalMessages.h"
@@ -33,12 +34,6 @@ std::vector<std::u16string> appletFiles() {
     return names;
 }
 
-template <class F> auto withState(HWND hwnd, F f) {
-    WindowSystem& ws = *WindowSystem::current();
-    std::lock_guard lock(ws.lock());
-    return f(ws.stateLocked<State>(hwnd));
-}
-
 // Loads every applet of \Windows and lists the items that filled their record. Broken files
 // and items are left out.
 void fillList(HWND hwnd, std::vector<std::unique_ptr<CplApplet>>& applets) {
@@ -55,18 +50,15 @@ void fillList(HWND hwnd, std::vector<std::unique_ptr<CplApplet>>& applets) {
         }
         applets.push_back(std::move(applet));
     }
-    HWND list = withState(hwnd, [](State* s) { return s ? s->list : HWND{}; });
+    HWND list = Control::withState<State>(hwnd, HWND{}, [](State& s) { return s.list; });
     for (const auto& e : entries) {
         auto at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.name.c_str()));
         if (at >= 0)
             SendMessageW(list, LB_SETITEMDATA, WPARAM(at), LPARAM(e.icon.value));
     }
-    withState(hwnd, [&](State* s) {
-        if (s) {
-            s->entries = std::move(entries);
-            s->applets = &applets;
-        }
-        return 0;
+    Control::withState<State>(hwnd, [&](State& s) {
+        s.entries = std::move(entries);
+        s.applets = &applets;
     });
 }
 
@@ -82,22 +74,19 @@ LRESULT onCreate(HWND hwnd, const CREATESTRUCTW& cs) {
     // Icons of 16 pixels at 96 DPI, 32 at 192.
     int dpi = WindowSystem::current()->logicalDpi();
     SendMessageW(list, kLbSetIconSize, WPARAM(kIconSize96 * dpi / 96), 0);
-    withState(hwnd, [&](State* s) {
-        if (s)
-            s->list = list;
-        return 0;
-    });
+    Control::withState<State>(hwnd, [&](State& s) { s.list = list; });
     return 0;
 }
 
 // The user chose list entry index: the item opens; the applet returns when its dialog is done.
 void onChoose(HWND hwnd, int index) {
-    auto [applet, item] = withState(hwnd, [&](State* s) -> std::pair<CplApplet*, int> {
-        if (!s || !s->applets || index < 0 || static_cast<std::size_t>(index) >= s->entries.size())
-            return {nullptr, 0};
-        const auto& e = s->entries[static_cast<std::size_t>(index)];
-        return {(*s->applets)[e.applet].get(), e.item};
-    });
+    auto [applet, item] = Control::withState<State>(
+        hwnd, std::pair<CplApplet*, int>(nullptr, 0), [&](State& s) -> std::pair<CplApplet*, int> {
+            if (!s.applets || index < 0 || static_cast<std::size_t>(index) >= s.entries.size())
+                return {nullptr, 0};
+            const auto& e = s.entries[static_cast<std::size_t>(index)];
+            return {(*s.applets)[e.applet].get(), e.item};
+        });
     if (!applet)
         return;
     applet->open(item);

@@ -5,10 +5,10 @@
 #include <mutex>
 #include <string>
 
-#include "device/controls/MenuBar.h"
 #include "device/core/TestFaults.h"
 #include "device/core/Text.h"
 #include "device/kernel/ApiEntry.h"
+#include "device/shell/MenuBar.h"
 #include "device/shell/ShellMetrics.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"

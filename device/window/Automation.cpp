@@ -2,6 +2,7 @@
 
 #include "device/core/Text.h"
 
+#include "device/window/AutomationRegistry.h"
 #include "device/window/DialogManager.h"
 #include "device/window/InternalMessages.h"
 #include "device/window/WindowSystem.h"
@@ -204,22 +205,79 @@ bool Automation::titleBarOk(HWND window) {
 
 namespace {
 
-// A button label as a user reads it: without the '&' that marks a mnemonic.
-std::u16string shownLabel(std::u16string_view label) {
-    std::u16string out;
-    for (std::size_t i = 0; i < label.size(); ++i) {
-        if (label[i] == u'&' && i + 1 < label.size())
-            ++i;
-        out += label[i];
-    }
-    return out;
+std::optional<AutomationRoutines> classRoutines(const Window& w) {
+    return AutomationRegistry::find(w.windowClass->name);
 }
 
 bool isMenuBar(const Window& w) {
-    return equalsIgnoringCase(w.windowClass->name, WindowSystem::kMenuBarClass);
+    auto routines = classRoutines(w);
+    return routines && routines->menuPoint;
 }
 
 } // namespace
+
+HWND Automation::findControl(HWND window, bool (*has)(const AutomationRoutines&)) {
+    std::lock_guard lock(m_windows.lock());
+    return m_windows.findDescendantLocked(
+        window,
+        [has](const Window& w) {
+            auto routines = classRoutines(w);
+            return routines && has(*routines);
+        },
+        true);
+}
+
+std::optional<AutomationRoutines> Automation::routinesOf(HWND window) {
+    std::lock_guard lock(m_windows.lock());
+    Window* w = m_windows.windowLocked(window, false);
+    return w ? classRoutines(*w) : std::nullopt;
+}
+
+bool Automation::select(HWND control, std::u16string_view entry,
+                        std::chrono::milliseconds timeout) {
+    auto routines = routinesOf(control);
+    return routines && routines->choose && routines->choose(m_windows, control, entry, timeout);
+}
+
+bool Automation::spin(HWND control, bool up) {
+    std::optional<AutomationRoutines> routines;
+    RECT rect{};
+    {
+        std::lock_guard lock(m_windows.lock());
+        if (Window* w = m_windows.windowLocked(control, false)) {
+            routines = classRoutines(*w);
+            rect = m_windows.screenRectLocked(*w);
+        }
+    }
+    if (!routines || !routines->stepPoint)
+        return false;
+    tap(routines->stepPoint(rect, up));
+    return true;
+}
+
+Automation::Reach Automation::tab(HWND window, std::u16string_view caption) {
+    HWND tabs = findControl(window, [](const AutomationRoutines& r) { return bool(r.tabPoint); });
+    auto routines = routinesOf(tabs);
+    if (!routines || !routines->tabPoint)
+        return Reach::NoControl;
+    auto point = routines->tabPoint(m_windows, tabs, caption);
+    if (!point)
+        return Reach::NoItem;
+    tap(*point);
+    return Reach::Tapped;
+}
+
+Automation::Reach Automation::cancel(HWND window) {
+    HWND bar = findControl(window, [](const AutomationRoutines& r) { return bool(r.cancelPoint); });
+    auto routines = routinesOf(bar);
+    if (!routines || !routines->cancelPoint)
+        return Reach::NoControl;
+    auto point = routines->cancelPoint(m_windows, bar);
+    if (!point)
+        return Reach::NoItem;
+    tap(*point);
+    return Reach::Tapped;
+}
 
 HWND Automation::menuBar(HWND window) {
     if (!window)
@@ -246,7 +304,7 @@ bool Automation::tapMenuButton(HWND window, std::u16string_view label, std::u16s
         found = u"no menu bar";
         return false;
     }
-    std::optional<POINT> point;
+    std::optional<AutomationRoutines> routines;
     {
         std::lock_guard lock(m_windows.lock());
         Window* w = m_windows.windowLocked(bar, false);
@@ -255,18 +313,15 @@ bool Automation::tapMenuButton(HWND window, std::u16string_view label, std::u16s
             found = u"a menu bar that is not shown";
             return false;
         }
-        RECT r = m_windows.screenRectLocked(*w);
         found = u"buttons";
-        for (std::size_t i = 0; i < labels->size(); ++i) {
-            found += u" \"" + (*labels)[i] + u"\"";
-            auto rect = w->state->itemRect(i);
-            if (!point && rect && equalsIgnoringCase(shownLabel((*labels)[i]), shownLabel(label)))
-                point = POINT{r.left + (rect->left + rect->right) / 2,
-                              r.top + (rect->top + rect->bottom) / 2};
-        }
+        for (const std::u16string& l : *labels)
+            found += u" \"" + l + u"\"";
         if (labels->empty())
             found = u"a menu bar without buttons";
+        routines = classRoutines(*w);
     }
+    auto point =
+        routines && routines->menuPoint ? routines->menuPoint(m_windows, bar, label) : std::nullopt;
     if (!point)
         return false;
     tap(*point);

@@ -15,6 +15,7 @@
 namespace device {
 
 class WindowSystem;
+struct AutomationRoutines;
 
 // What automation reads of a window, all at one moment.
 struct WindowSnapshot {
@@ -74,11 +75,32 @@ public:
     // not shown.
     bool titleBarOk(HWND window);
 
-    // The shell's menu bar that serves window (a top-level "menu_worker" it owns, or a child of
-    // that class), or null.
+    // --- Controls, as a script's steps drive them. The classes' own components say where to
+    // tap (AutomationRegistry); every step is taps, as a user's. ---
+
+    // select: chooses entry in a list box (its exact text, ignoring case) or a combo box
+    // (exactly, else the first entry that begins with it), scrolling it into sight first.
+    // False when the control is neither, has no such entry, or did not take it.
+    bool select(HWND control, std::u16string_view entry, std::chrono::milliseconds timeout);
+    // spin: taps the upper ("up") or lower half of an up-down control. False when the control
+    // is not one.
+    bool spin(HWND control, bool up);
+    enum class Reach {
+        Tapped,
+        NoControl, // no visible control of the kind below the window
+        NoItem,    // the control has no such tab or button
+    };
+    // tab: taps the tab captioned caption (exactly, else ignoring case and '&' markers) of the
+    // first visible tab control below window.
+    Reach tab(HWND window, std::u16string_view caption);
+    // cancel: taps the button labelled "Cancel" of the first visible command bar below window,
+    // else its button with command IDCANCEL.
+    Reach cancel(HWND window);
+    // The shell's menu bar that serves window (a top-level menu bar it owns, or a child one),
+    // or null.
     HWND menuBar(HWND window);
-    // Taps the button labelled label (ignoring case and the '&' of a mnemonic) on window's menu
-    // bar, as a user's tap. False with what was found instead in `found`: no menu bar, or the
+    // menu: taps the button labelled label (ignoring case and the '&' of a mnemonic) on
+    // window's menu bar. False with what was found instead in `found`: no menu bar, or the
     // labels it has.
     bool tapMenuButton(HWND window, std::u16string_view label, std::u16string& found);
 
@@ -90,6 +112,10 @@ public:
 
 private:
     bool focusedLocked(HWND control);
+    // The first visible window below window whose class has the routine `has` asks for.
+    HWND findControl(HWND window, bool (*has)(const AutomationRoutines&));
+    // What the class of a window gives automation, or nothing.
+    std::optional<AutomationRoutines> routinesOf(HWND window);
 
     WindowSystem& m_windows;
 };

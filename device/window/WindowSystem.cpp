@@ -7,14 +7,16 @@
 #include "device/display/Display.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Process.h"
-#include "device/window/SystemClasses.h"
+#include "device/window/DialogManager.h"
 #include "platform/errors.h"
 
 namespace device {
 
 WindowSystem::WindowSystem(Device& device) : m_device(device) {
     readLogicalDpi();
-    registerSystemClasses(*this);
+    // The dialog manager's classes; the controls and the shell register theirs from
+    // Device::boot.
+    DialogManager::registerClasses(*this);
     device.kernel().addProcessEndHook([this](std::uint32_t pid) { processEnded(pid); });
     device.kernel().addThreadEndHook([this](std::uint32_t tid) { threadEnded(tid); });
 }

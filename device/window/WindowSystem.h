@@ -90,7 +90,8 @@ public:
     // A program's class for process pid; 0 and error set when it fails.
     ATOM registerClass(const WNDCLASSW& wc, std::uint32_t pid, DWORD& error);
     bool unregisterClass(std::u16string_view name, std::uint32_t pid);
-    // A system class, for every process: controls register theirs this way (SystemClasses.cpp).
+    // A system class, for every process: the controls and the shell register theirs this way
+    // from their start-up (ControlClasses, ShellClasses), called by Device::boot.
     ATOM registerSystemClass(std::u16string_view name, WNDPROC proc, UINT style = 0,
                              int windowExtra = 0);
     // By name ignoring case, the process's own classes first (locked).

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <thread>
 
-#include "device/controls/MenuBar.h"
 #include "device/core/Text.h"
 #include "device/files/FileSystem.h"
 #include "device/kernel/Kernel.h"
+#include "device/shell/MenuBar.h"
 #include "device/window/WindowSystem.h"
 #include "tests/support/Wait.h"
 

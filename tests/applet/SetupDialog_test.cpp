@@ -2,9 +2,9 @@
 // on disk, what Apply does with each choice, leaving without a change, the About box from the
 // menu bar, and a second opening while the dialog is up.
 
-#include "device/controls/MenuBar.h"
 #include "device/files/FileSystem.h"
 #include "device/kernel/Kernel.h"
+#include "device/shell/MenuBar.h"
 #include "device/shell/ShellMetrics.h"
 #include "device/window/WindowSystem.h"
 #include "tests/applet/PixsetTest.h"

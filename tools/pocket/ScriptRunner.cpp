@@ -3,11 +3,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "device/controls/ComboBox.h"
-#include "device/controls/CommandBar.h"
-#include "device/controls/ListBox.h"
-#include "device/controls/TabControl.h"
-#include "device/controls/UpDown.h"
 #include "device/core/Device.h"
 #include "device/core/Excerpt.h"
 #include "device/core/Text.h"
@@ -145,10 +140,10 @@ std::string ScriptRunner::runStep(const Step& step) {
         HWND target = control(step.id, why);
         if (!target)
             return why;
-        auto s = m_automation.snapshot(target);
-        if (!s.visible)
+        if (!m_automation.snapshot(target).visible)
             return "control " + std::to_string(step.id) + " not visible";
-        m_automation.tap(device::UpDown::tapPoint(s.rect, step.up));
+        if (!m_automation.spin(target, step.up))
+            return "control " + std::to_string(step.id) + " is not an up-down control";
         return {};
     }
     case StepKind::Type: {
@@ -182,10 +177,8 @@ std::string ScriptRunner::runStep(const Step& step) {
         HWND window = foreground(why);
         if (!window)
             return why;
-        auto point = device::CommandBar::cancelPoint(m_device.windows(), window);
-        if (!point)
+        if (m_automation.cancel(window) != device::Automation::Reach::Tapped)
             return "no Cancel in the command bar of " + inQuotes(m_automation.text(window));
-        m_automation.tap(*point);
         return {};
     }
     case StepKind::Shot: {
@@ -361,11 +354,7 @@ std::string ScriptRunner::selectEntry(int id, const std::u16string& entry) {
         return "control " + std::to_string(id) + " is not a list box or combo box";
     if (!s.visible || !s.enabled)
         return "control " + std::to_string(id) + (s.visible ? " disabled" : " not visible");
-    auto& windows = m_device.windows();
-    bool chosen = device::equalsIgnoringCase(s.className, device::ListBox::kClassName)
-                      ? device::ListBox::chooseByTap(windows, target, entry, remaining())
-                      : device::ComboBox::chooseByTap(windows, target, entry, remaining());
-    if (chosen)
+    if (m_automation.select(target, entry, remaining()))
         return {};
     return "entries " + quotedList(*m_automation.snapshot(target).items);
 }
@@ -375,15 +364,15 @@ std::string ScriptRunner::tapTab(const std::u16string& caption) {
     HWND window = foreground(why);
     if (!window)
         return why;
-    auto& windows = m_device.windows();
-    HWND tabs = device::TabControl::find(windows, window);
-    if (!tabs)
+    switch (m_automation.tab(window, caption)) {
+    case device::Automation::Reach::Tapped:
+        return {};
+    case device::Automation::Reach::NoControl:
         return "no tabs in " + inQuotes(m_automation.text(window));
-    auto point = device::TabControl::tabPoint(windows, tabs, caption);
-    if (!point)
-        return "no tab " + inQuotes(caption);
-    m_automation.tap(*point);
-    return {};
+    case device::Automation::Reach::NoItem:
+        break;
+    }
+    return "no tab " + inQuotes(caption);
 }
 
 std::string ScriptRunner::pressKey(const std::u16string& name) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "device/controls/Button.h"
-#include "device/controls/MnemonicText.h"
+#include "device/paint/MnemonicText.h"
 #include "device/window/Automation.h"
 #include "device/window/WindowSystem.h"
 #include "platform/win32.h"

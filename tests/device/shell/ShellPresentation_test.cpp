@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "device/controls/MenuBar.h"
 #include "device/core/Text.h"
 #include "device/files/FileSystem.h"
+#include "device/shell/MenuBar.h"
 #include "device/shell/Taskbar.h"
 #include "tests/device/controls/CommonControlsFixture.h"
 

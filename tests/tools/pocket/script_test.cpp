@@ -110,6 +110,8 @@ TEST_F(PocketScript, FailingStepNamesItsLineAndWhatItFound) {
          "pocket: script line 2: tab \"Third\": found no tab \"Third\"\n"},
         {"wait \"Probe\"\ncancel\n",
          "pocket: script line 2: cancel: found no Cancel in the command bar of \"Probe\"\n"},
+        {"wait \"Probe\"\nspin 1004 up\n",
+         "pocket: script line 2: spin 1004 up: found control 1004 is not an up-down control\n"},
         {"wait \"Probe\"\nexpect checked 1001\n",
          "pocket: script line 2: expect checked 1001: found not a check box or radio button\n"},
         {"wait \"Probe\"\nok\nexpect text 1001 \"x\"\n",

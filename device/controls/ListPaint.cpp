@@ -1,4 +1,4 @@
-#include "device/paint/ListPaint.h"
+#include "device/controls/ListPaint.h"
 
 #include <algorithm>
 

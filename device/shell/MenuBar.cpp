@@ -1,12 +1,14 @@
-#include "device/controls/MenuBar.h"
+#include "device/shell/MenuBar.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "device/controls/Control.h"
 #include "device/core/Text.h"
-#include "device/paint/AppearanceHash.h"
-#include "device/paint/PaintContext.h"
+#include "device/paint/MnemonicText.h"
+#include "device/paint/PaintRegistry.h"
 #include "device/shell/ShellMetrics.h"
+#include "device/window/AutomationRegistry.h"
 #include "device/window/WindowSystem.h"
 #include "platform/commctrl.h"
 #include "platform/loader.h"
@@ -22,95 +24,42 @@ struct MenuBarInit {
     DWORD flags = 0;
 };
 
-struct PlacedButton {
-    MenuBar::Button button;
-    RECT rect{}; // panel pixels, relative to the bar
-};
+} // namespace
 
-class MenuBarState : public WindowState {
-public:
-    std::uint64_t appearance(WindowSystem&) const override {
-        AppearanceHash h;
-        h.add(buttons.size()).add(pressed);
-        for (const PlacedButton& b : buttons)
-            h.add(b.button.state)
-                .add(std::u16string_view(b.button.label))
-                .add(b.rect.left)
-                .add(b.rect.top)
-                .add(b.rect.right)
-                .add(b.rect.bottom);
-        return h.value();
-    }
-    std::optional<std::vector<std::u16string>> items() const override {
-        std::vector<std::u16string> labels;
-        for (const PlacedButton& b : buttons)
-            labels.push_back(b.button.label);
-        return labels;
-    }
-
-    std::optional<RECT> itemRect(std::size_t index) const override {
-        if (index >= buttons.size() || (buttons[index].button.style & TBSTYLE_SEP))
-            return std::nullopt;
-        return buttons[index].rect;
-    }
-
-    std::vector<PlacedButton> buttons;
-    WORD menuId = 0;  // the record's menu resource
-    DWORD flags = 0;  // SHCMBF_*
-    int pressed = -1; // the button the stylus went down on
-    int scale = 1;
-};
-
-WindowSystem& windows() {
-    return *WindowSystem::current();
+std::optional<std::vector<std::u16string>> MenuBar::State::items() const {
+    std::vector<std::u16string> labels;
+    for (const BarButton& b : buttons)
+        labels.push_back(b.label);
+    return labels;
 }
 
-template <class F> auto withState(HWND hwnd, F f) {
-    WindowSystem& ws = windows();
-    std::lock_guard lock(ws.lock());
-    return f(ws.stateLocked<MenuBarState>(hwnd), ws);
+std::optional<RECT> MenuBar::State::itemRect(std::size_t index) const {
+    if (index >= buttons.size() || buttons[index].separator())
+        return std::nullopt;
+    return buttons[index].rect;
 }
 
-void layoutLocked(WindowSystem& ws, HWND hwnd, MenuBarState& s) {
+void MenuBar::State::layout(WindowSystem& ws, HWND hwnd) {
     Window* w = ws.windowLocked(hwnd, false);
     if (!w)
         return;
-    s.scale = w->scale;
+    scale = w->scale;
     RECT r = ws.screenRectLocked(*w);
     int height = r.bottom - r.top;
     int dpi = ws.logicalDpi();
     int charWidth = 6 * dpi / 96, margin = 6 * dpi / 96;
     int x = 0;
-    for (PlacedButton& b : s.buttons) {
-        int width =
-            std::max(height, static_cast<int>(b.button.label.size()) * charWidth + 2 * margin);
-        if (b.button.style & TBSTYLE_SEP)
+    for (BarButton& b : buttons) {
+        int width = std::max(height, static_cast<int>(b.label.size()) * charWidth + 2 * margin);
+        if (b.separator())
             width = 6 * dpi / 96;
         b.rect = {x, 0, x + width, height};
         x += width;
     }
 }
 
-int hitTest(HWND hwnd, LPARAM lParam) {
-    return withState(hwnd, [&](MenuBarState* s, WindowSystem&) {
-        if (!s)
-            return -1;
-        POINT p{static_cast<short>(LOWORD(lParam)) * s->scale,
-                static_cast<short>(HIWORD(lParam)) * s->scale};
-        for (std::size_t i = 0; i < s->buttons.size(); ++i) {
-            const PlacedButton& b = s->buttons[i];
-            if (!(b.button.style & TBSTYLE_SEP) && p.x >= b.rect.left && p.x < b.rect.right &&
-                p.y >= b.rect.top && p.y < b.rect.bottom)
-                return static_cast<int>(i);
-        }
-        return -1;
-    });
-}
-
-// The window the bar gives the foreground back to: its owner, or the topmost enabled window
-// that the owner owns (its modal dialog) while the owner is disabled.
-HWND foregroundAfterTap(HWND bar, HWND owner) {
-    WindowSystem& ws = windows();
+HWND MenuBar::foregroundAfterTap(HWND bar, HWND owner) {
+    WindowSystem& ws = Control::windows();
     std::lock_guard lock(ws.lock());
     Window* o = ws.windowLocked(owner, false);
     if (!o)
@@ -129,61 +78,55 @@ HWND foregroundAfterTap(HWND bar, HWND owner) {
     return owner;
 }
 
-LRESULT onButtonDown(HWND hwnd, LPARAM lParam) {
+LRESULT MenuBar::onLButtonDown(HWND hwnd, LPARAM lParam) {
     HWND owner = GetWindow(hwnd, GW_OWNER);
     if (HWND back = foregroundAfterTap(hwnd, owner))
         SetForegroundWindow(back);
-    if (!owner || !IsWindowEnabled(owner))
-        return 0;
-    int hit = hitTest(hwnd, lParam);
-    bool pressed = withState(hwnd, [&](MenuBarState* s, WindowSystem&) {
-        if (!s || hit < 0 ||
-            !(s->buttons[static_cast<std::size_t>(hit)].button.state & TBSTATE_ENABLED))
-            return false;
-        s->pressed = hit;
-        return true;
-    });
-    if (pressed)
-        SetCapture(hwnd);
+    if (owner && IsWindowEnabled(owner))
+        BarButtons::press(hwnd, lParam);
     return 0;
 }
 
-LRESULT onButtonUp(HWND hwnd, LPARAM lParam) {
-    int hit = hitTest(hwnd, lParam);
-    auto [fire, command] = withState(hwnd, [&](MenuBarState* s, WindowSystem&) {
-        if (!s || s->pressed < 0)
-            return std::pair(false, 0);
-        bool same = hit == s->pressed;
-        int cmd = s->buttons[static_cast<std::size_t>(s->pressed)].button.command;
-        s->pressed = -1;
-        return std::pair(same, cmd);
-    });
-    if (GetCapture() == hwnd)
-        ReleaseCapture();
+LRESULT MenuBar::onLButtonUp(HWND hwnd, LPARAM lParam) {
+    std::optional<int> command = BarButtons::release(hwnd, lParam);
     HWND owner = GetWindow(hwnd, GW_OWNER);
-    if (fire && owner && IsWindowEnabled(owner))
-        SendMessageW(owner, WM_COMMAND, MAKELONG(static_cast<WORD>(command), BN_CLICKED),
+    if (command && owner && IsWindowEnabled(owner))
+        SendMessageW(owner, WM_COMMAND, MAKELONG(static_cast<WORD>(*command), BN_CLICKED),
                      static_cast<LPARAM>(hwnd.value));
     return 0;
 }
 
-LRESULT onNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    auto state = std::make_unique<MenuBarState>();
+LRESULT MenuBar::onNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    auto state = std::make_unique<State>();
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
     if (auto* init = static_cast<MenuBarInit*>(cs->lpCreateParams)) {
-        for (const MenuBar::Button& b : init->buttons)
-            state->buttons.push_back({b, {}});
+        for (const Button& b : init->buttons) {
+            BarButton placed;
+            placed.image = b.image;
+            placed.command = b.command;
+            placed.state = b.state;
+            placed.style = b.style;
+            placed.label = b.label;
+            state->buttons.push_back(std::move(placed));
+        }
         state->menuId = init->menuId;
         state->flags = init->flags;
     }
-    windows().setState(hwnd, std::move(state));
+    Control::windows().setState(hwnd, std::move(state));
     return DefWindowProcW(hwnd, WM_NCCREATE, wParam, lParam);
 }
 
-} // namespace
+LRESULT MenuBar::onSize(HWND hwnd) {
+    Control::withState<State>(hwnd, [&](State& s, WindowSystem& ws) { s.layout(ws, hwnd); });
+    return 0;
+}
 
 void MenuBar::registerClass(WindowSystem& windows) {
     windows.registerSystemClass(kClassName, proc);
+    PaintRegistry::add(kClassName, paint);
+    AutomationRoutines automation;
+    automation.menuPoint = labelPoint;
+    AutomationRegistry::add(kClassName, automation);
 }
 
 LRESULT MenuBar::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -191,29 +134,15 @@ LRESULT MenuBar::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE:
         return onNcCreate(hwnd, wParam, lParam);
     case WM_SIZE:
-        withState(hwnd, [&](MenuBarState* s, WindowSystem& ws) {
-            if (s)
-                layoutLocked(ws, hwnd, *s);
-            return 0;
-        });
-        return 0;
+        return onSize(hwnd);
     case WM_LBUTTONDOWN:
-        return onButtonDown(hwnd, lParam);
+        return onLButtonDown(hwnd, lParam);
     case WM_LBUTTONUP:
-        return onButtonUp(hwnd, lParam);
+        return onLButtonUp(hwnd, lParam);
     case TB_BUTTONCOUNT:
-        return withState(hwnd, [](MenuBarState* s, WindowSystem&) -> LRESULT {
-            return s ? static_cast<LRESULT>(s->buttons.size()) : 0;
-        });
+        return BarButtons::count(hwnd);
     case TB_GETBUTTON:
-        return withState(hwnd, [&](MenuBarState* s, WindowSystem&) -> LRESULT {
-            auto* tb = reinterpret_cast<TBBUTTON*>(lParam);
-            if (!s || !tb || wParam >= s->buttons.size())
-                return FALSE;
-            const Button& b = s->buttons[wParam].button;
-            *tb = TBBUTTON{b.image, b.command, b.state, b.style, {0, 0}, 0, -1};
-            return TRUE;
-        });
+        return BarButtons::get(hwnd, wParam, reinterpret_cast<TBBUTTON*>(lParam));
     default:
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
@@ -277,7 +206,7 @@ DWORD MenuBar::create(SHMENUBARINFO& info) {
         }
         init.buttons = std::move(*buttons);
     }
-    WindowSystem& ws = windows();
+    WindowSystem& ws = Control::windows();
     int s = ws.callerScale();
     int h = ShellMetrics::menuBarHeight(ws);
     HWND bar = CreateWindowExW(0, kClassName, nullptr, WS_POPUP, 0,
@@ -317,33 +246,31 @@ HWND MenuBar::find(WindowSystem& ws, HWND owner) {
 std::optional<POINT> MenuBar::buttonPoint(WindowSystem& ws, HWND bar, int command) {
     std::lock_guard lock(ws.lock());
     Window* w = ws.windowLocked(bar, false);
-    auto* s = ws.stateLocked<MenuBarState>(bar);
+    auto* s = ws.stateLocked<State>(bar);
     if (!w || !s)
         return std::nullopt;
     RECT r = ws.screenRectLocked(*w);
-    for (const PlacedButton& b : s->buttons) {
-        if (b.button.command == command && !(b.button.style & TBSTYLE_SEP))
+    for (const BarButton& b : s->buttons) {
+        if (b.command == command && !b.separator())
             return POINT{r.left + (b.rect.left + b.rect.right) / 2,
                          r.top + (b.rect.top + b.rect.bottom) / 2};
     }
     return std::nullopt;
 }
 
-void MenuBar::paint(PaintContext& c) {
-    c.fill(c.bounds(), Theme::kFace);
-    c.fill({0, 0, c.width(), c.scale()}, Theme::kShadow);
-    const auto* s = dynamic_cast<const MenuBarState*>(c.window().state.get());
-    if (!s)
-        return;
-    c.setFont(true);
-    for (std::size_t i = 0; i < s->buttons.size(); ++i) {
-        const PlacedButton& b = s->buttons[i];
-        if (static_cast<int>(i) == s->pressed)
-            c.fill(b.rect, Theme::kFacePressed);
-        Color text = (b.button.state & TBSTATE_ENABLED) ? Theme::kText : Theme::kGrayText;
-        c.text(b.rect, MnemonicText::parse(b.button.label), Align::Center, text);
+std::optional<POINT> MenuBar::labelPoint(WindowSystem& ws, HWND bar, std::u16string_view label) {
+    std::lock_guard lock(ws.lock());
+    Window* w = ws.windowLocked(bar, false);
+    auto* s = ws.stateLocked<State>(bar);
+    if (!w || !s)
+        return std::nullopt;
+    RECT r = ws.screenRectLocked(*w);
+    for (const BarButton& b : s->buttons) {
+        if (!b.separator() && MnemonicText::sameLabel(b.label, label))
+            return POINT{r.left + (b.rect.left + b.rect.right) / 2,
+                         r.top + (b.rect.top + b.rect.bottom) / 2};
     }
-    c.setFont(false);
+    return std::nullopt;
 }
 
 } // namespace device

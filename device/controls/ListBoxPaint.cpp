@@ -5,9 +5,9 @@
 #include "device/controls/ComboBox.h"
 #include "device/controls/ComboList.h"
 #include "device/controls/ListBox.h"
+#include "device/controls/ListPaint.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/DibImage.h"
-#include "device/paint/ListPaint.h"
 #include "device/paint/PaintContext.h"
 #include "device/window/WindowSystem.h"
 

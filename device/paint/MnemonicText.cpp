@@ -1,4 +1,4 @@
-#include "device/controls/MnemonicText.h"
+#include "device/paint/MnemonicText.h"
 
 #include "device/core/Text.h"
 
@@ -28,6 +28,10 @@ MnemonicText MnemonicText::parse(std::u16string_view raw, bool noPrefix) {
         out.text.push_back(next);
     }
     return out;
+}
+
+bool MnemonicText::sameLabel(std::u16string_view a, std::u16string_view b) {
+    return equalsIgnoringCase(parse(a).text, parse(b).text);
 }
 
 } // namespace device

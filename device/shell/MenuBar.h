@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/controls/BarButtons.h"
 #include "device/window/WindowSystem.h"
 #include "platform/shell.h"
 
@@ -34,6 +35,20 @@ public:
         WORD subMenu = NOMENU;
     };
 
+    class State : public BarState {
+    public:
+        std::uint64_t appearance(WindowSystem& windows) const override;
+        // Every button's label, separators' (empty) ones too.
+        std::optional<std::vector<std::u16string>> items() const override;
+        std::optional<RECT> itemRect(std::size_t index) const override;
+        // Lays the buttons out left to right over the bar's height (lock held).
+        void layout(WindowSystem& windows, HWND bar);
+
+        WORD menuId = 0; // the record's menu resource
+        DWORD flags = 0; // SHCMBF_*
+    };
+
+    // Registers the class, its paint routine and what automation asks of it.
     static void registerClass(WindowSystem& windows);
     static LRESULT proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     // The painter's routine for the class.
@@ -50,6 +65,18 @@ public:
     static HWND find(WindowSystem& windows, HWND owner);
     // For automation: the panel point at the centre of the button with this command.
     static std::optional<POINT> buttonPoint(WindowSystem& windows, HWND bar, int command);
+    // The same for the first button labelled label (ignoring case and '&' markers).
+    static std::optional<POINT> labelPoint(WindowSystem& windows, HWND bar,
+                                           std::u16string_view label);
+
+private:
+    static LRESULT onNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam);
+    static LRESULT onSize(HWND hwnd);
+    static LRESULT onLButtonDown(HWND hwnd, LPARAM lParam);
+    static LRESULT onLButtonUp(HWND hwnd, LPARAM lParam);
+    // The window the bar gives the foreground back to: its owner, or the topmost enabled window
+    // that the owner owns (its modal dialog) while the owner is disabled.
+    static HWND foregroundAfterTap(HWND bar, HWND owner);
 };
 
 } // namespace device
