@@ -4,12 +4,12 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Process.h"
 #include "device/kernel/Thread.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/system/Device.h"
 
 namespace device {
 

@@ -20,7 +20,8 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "device/core/Device.h"
+#include "device/core/DeviceError.h"
+#include "device/core/DeviceOptions.h"
 #include "device/display/DcTable.h"
 #include "device/display/LcdController.h"
 

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <optional>
 
-#include "device/core/Device.h"
 #include "device/display/Display.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Process.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/system/Device.h"
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/memory.h"

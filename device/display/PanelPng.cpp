@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "device/core/Device.h"
 #include "device/display/Display.h"
+#include "device/system/Device.h"
 
 namespace device {
 

@@ -1,9 +1,9 @@
 // Platform entry points of the power manager.
 
-#include "device/core/Device.h"
 #include "device/display/PowerManager.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/system/Device.h"
 #include "platform/display.h"
 #include "platform/errors.h"
 

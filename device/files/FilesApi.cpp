@@ -4,12 +4,12 @@
 #include <exception>
 #include <new>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/files/DevicePath.h"
 #include "device/files/FileSystem.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/system/Device.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 

@@ -3,10 +3,10 @@
 #include <exception>
 #include <new>
 
-#include "device/core/Device.h"
 #include "device/files/FileSystem.h"
 #include "device/files/ShellFileOperation.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/system/Device.h"
 #include "platform/errors.h"
 #include "platform/shell.h"
 

@@ -2,11 +2,11 @@
 
 #include <atomic>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
 #include "device/loader/Loader.h"
 #include "device/memory/Memory.h"
+#include "device/system/Device.h"
 #include "platform/errors.h"
 #include "platform/loader.h"
 #include "platform/memory.h"

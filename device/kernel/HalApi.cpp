@@ -1,8 +1,8 @@
 // Platform entry points: the hardware abstraction layer.
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/system/Device.h"
 #include "platform/kernel.h"
 
 BOOL KernelIoControl(DWORD dwIoControlCode, LPVOID, DWORD, LPVOID, DWORD, LPDWORD) {

@@ -2,12 +2,12 @@
 
 #include <atomic>
 
-#include "device/core/Device.h"
 #include "device/kernel/MsgQueue.h"
 #include "device/kernel/Mutex.h"
 #include "device/kernel/Process.h"
 #include "device/kernel/Thread.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/system/Device.h"
 #include "platform/kernel.h"
 
 namespace device {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Mutex.h"
@@ -12,6 +11,7 @@
 #include "device/kernel/Thread.h"
 #include "device/kernel/ThreadStop.h"
 #include "device/loader/Loader.h"
+#include "device/system/Device.h"
 #include "platform/kernel.h"
 
 namespace device {

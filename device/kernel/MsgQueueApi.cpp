@@ -2,11 +2,11 @@
 
 #include <mutex>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/MsgQueue.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/system/Device.h"
 #include "platform/kernel.h"
 
 using device::Kernel;

@@ -4,12 +4,12 @@
 #include <mutex>
 #include <thread>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/Event.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Mutex.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/system/Device.h"
 #include "platform/kernel.h"
 
 using device::Kernel;

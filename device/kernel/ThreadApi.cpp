@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Thread.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/system/Device.h"
 #include "platform/kernel.h"
 
 using device::Kernel;

@@ -1,6 +1,6 @@
 #include "device/loader/ApiCaller.h"
 
-#include "device/core/Device.h"
+#include "device/system/Device.h"
 #include "platform/kernel.h"
 
 namespace device {

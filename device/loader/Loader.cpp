@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/files/FileSystem.h"
 #include "device/loader/ElfImage.h"
@@ -11,6 +10,7 @@
 #include "device/memory/Memory.h"
 #include "device/shell/ControlPanel.h"
 #include "device/shell/ShellModule.h"
+#include "device/system/Device.h"
 #include "platform/errors.h"
 
 namespace device {

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
 #include "device/memory/Memory.h"
+#include "device/system/Device.h"
 #include "platform/memory.h"
 
 using device::Device;

@@ -5,7 +5,6 @@
 
 #include <cairo.h>
 
-#include "device/core/Device.h"
 #include "device/display/Display.h"
 #include "device/memory/Memory.h"
 #include "device/paint/AppearanceHash.h"
@@ -13,6 +12,7 @@
 #include "device/paint/PaintRegistry.h"
 #include "device/paint/SystemPainters.h"
 #include "device/paint/WindowFrame.h"
+#include "device/system/Device.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {

@@ -4,11 +4,11 @@
 #include <new>
 #include <stdexcept>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
 #include "device/registry/Registry.h"
+#include "device/system/Device.h"
 #include "platform/registry.h"
 
 namespace {

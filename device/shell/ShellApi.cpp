@@ -6,10 +6,10 @@
 #include <string>
 
 #include "device/controls/MenuBar.h"
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/ThreadStop.h"
 #include "device/shell/ShellMetrics.h"
+#include "device/system/Device.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"
 #include "platform/files.h"

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "device/core/Device.h"
 #include "device/registry/Registry.h"
+#include "device/system/Device.h"
 #include "device/window/WindowSystem.h"
 #include "platform/registry.h"
 

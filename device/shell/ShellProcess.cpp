@@ -2,13 +2,13 @@
 
 #include <mutex>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Process.h"
 #include "device/shell/Launcher.h"
 #include "device/shell/ShellSettings.h"
 #include "device/shell/Taskbar.h"
 #include "device/shell/TodayScreen.h"
+#include "device/system/Device.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {

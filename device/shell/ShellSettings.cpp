@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "device/core/Device.h"
 #include "device/registry/Registry.h"
 #include "device/shell/ShellMetrics.h"
+#include "device/system/Device.h"
 #include "device/window/WindowSystem.h"
 #include "platform/registry.h"
 

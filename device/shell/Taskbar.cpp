@@ -4,7 +4,6 @@
 #include <ctime>
 #include <mutex>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintRegistry.h"
@@ -13,6 +12,7 @@
 #include "device/shell/ShellPaint.h"
 #include "device/shell/ShellProcess.h"
 #include "device/shell/ShellSettings.h"
+#include "device/system/Device.h"
 #include "device/window/InternalMessages.h"
 #include "device/window/WindowSystem.h"
 #include "platform/shell.h"

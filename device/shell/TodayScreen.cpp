@@ -4,13 +4,13 @@
 #include <ctime>
 #include <mutex>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintRegistry.h"
 #include "device/registry/Registry.h"
 #include "device/shell/ShellPaint.h"
 #include "device/shell/ShellSettings.h"
+#include "device/system/Device.h"
 #include "device/window/WindowSystem.h"
 #include "platform/registry.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
+#include "device/system/Device.h"
 #include "device/window/InternalMessages.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"

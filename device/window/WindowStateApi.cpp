@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
+#include "device/system/Device.h"
 #include "device/window/ApiSupport.h"
 #include "device/window/WindowClass.h"
 #include "device/window/WindowSystem.h"

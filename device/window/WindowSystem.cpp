@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/display/Display.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Process.h"
+#include "device/system/Device.h"
 #include "device/window/SystemClasses.h"
 #include "platform/errors.h"
 

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
+#include "device/system/Device.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"
 

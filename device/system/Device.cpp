@@ -1,4 +1,4 @@
-#include "device/core/Device.h"
+#include "device/system/Device.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,6 @@
 #include <fstream>
 #include <mutex>
 
-#include "device/core/DeviceFolder.h"
 #include "device/display/Display.h"
 #include "device/display/PowerManager.h"
 #include "device/files/FileSystem.h"
@@ -21,6 +20,7 @@
 #include "device/paint/Painter.h"
 #include "device/registry/Registry.h"
 #include "device/shell/Taskbar.h"
+#include "device/system/DeviceFolder.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {

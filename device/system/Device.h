@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include "device/core/TestFaults.h"
+#include "device/core/DeviceError.h"
+#include "device/core/DeviceOptions.h"
 
 namespace device {
 
@@ -25,30 +25,6 @@ class PowerManager;
 class WindowSystem;
 class Painter;
 class GxRuntime;
-
-// A failure of the device itself (a folder that cannot be used, a corrupt store), as opposed
-// to an error code that a platform call returns to a program.
-class DeviceError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The frame buffer the display driver lays out and reports. The panel stays 480 x 640 whatever
-// it is; other geometries let tests reach a program's checks of the driver's answer.
-struct FrameBufferGeometry {
-    std::uint32_t width = 480;   // pixels, 1 to 2048
-    std::uint32_t height = 640;  // lines, 1 to 2048
-    std::uint32_t pitch = 960;   // bytes from one line to the next, a multiple of 16
-    std::uint32_t pixelStep = 2; // bytes from one pixel to the next, as reported
-};
-
-struct DeviceOptions {
-    bool resetFails = false; // KernelIoControl(IOCTL_HAL_REBOOT) returns FALSE
-    FrameBufferGeometry frameBuffer;
-    bool rawFrameBufferEscape = true; // false: the driver does not answer GETRAWFRAMEBUFFER
-    bool shell = true; // the shell (taskbar, Today screen) starts at boot and after every reset
-    TestFaults faults; // test options, never pocket flags
-};
 
 struct DeviceConfig {
     std::filesystem::path folder; // registry store, RAM files, the lock
