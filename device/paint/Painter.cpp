@@ -12,7 +12,6 @@
 #include "device/paint/PaintRegistry.h"
 #include "device/paint/SystemPainters.h"
 #include "device/paint/WindowFrame.h"
-#include "device/system/Device.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
@@ -48,9 +47,8 @@ bool programDrawn(const Window& w) {
 
 } // namespace
 
-Painter::Painter(Device& device)
-    : m_device(device), m_windows(device.windows()), m_display(device.display()),
-      m_memory(device.memory()) {
+Painter::Painter(WindowSystem& windows, Display& display, Memory& memory)
+    : m_windows(windows), m_display(display), m_memory(memory) {
     registerSystemPainters();
     g_current = this;
     std::uint64_t drawn;

@@ -12,7 +12,6 @@
 #include "device/shell/ShellPaint.h"
 #include "device/shell/ShellProcess.h"
 #include "device/shell/ShellSettings.h"
-#include "device/system/Device.h"
 #include "device/window/InternalMessages.h"
 #include "device/window/WindowSystem.h"
 #include "platform/shell.h"
@@ -172,13 +171,11 @@ LRESULT Taskbar::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-std::uint32_t Taskbar::startShell(Device& device) {
+std::uint32_t Taskbar::startShell(Kernel& kernel, WindowSystem& ws) {
     std::uint32_t pid = 0;
-    if (device.kernel().startProcess(kShellPath, u"", ShellProcess::run, pid))
+    if (kernel.startProcess(kShellPath, u"", ShellProcess::run, pid))
         return 0;
     // The device is up once the shell's windows are: whoever taps the panel next finds them.
-    WindowSystem& ws = device.windows();
-    Kernel& kernel = device.kernel();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     std::unique_lock lock(ws.lock());
     auto settled = [&] {

@@ -12,6 +12,7 @@
 
 #include "device/core/DeviceError.h"
 #include "device/core/DeviceOptions.h"
+#include "device/kernel/KernelHost.h"
 
 namespace device {
 
@@ -32,7 +33,10 @@ struct DeviceConfig {
     DeviceOptions options;
 };
 
-class Device {
+// The composition root: it makes the components in order, hands each the references and hooks
+// it needs (calls that go up the order are callbacks or interfaces declared in the lower
+// component) and takes them down in the reverse order.
+class Device : private KernelHost {
 public:
     // Boots a device in config.folder, creating the folder (first boot) when it does not
     // exist. Throws DeviceError when the folder is in use by another host process or cannot be
@@ -43,7 +47,7 @@ public:
     // Stops every device process and releases the folder.
     static void powerOff();
 
-    ~Device();
+    virtual ~Device();
 
     const DeviceConfig& config() const { return m_config; }
     bool wasFirstBoot() const { return m_firstBoot; }
@@ -63,13 +67,20 @@ public:
 
 private:
     explicit Device(const DeviceConfig& config);
-    friend class Kernel;
+    // A loader with the built-in modules: coredll.dll, the shell's library, the Control
+    // Panel's program, the game runtime. Made at boot and after every soft reset.
+    void makeLoader();
+
+    // --- KernelHost ---
+    std::uint32_t loadProgram(std::uint32_t pid, std::u16string_view path,
+                              LoadedProgram& out) override;
+    void unloadProcess(std::uint32_t pid) override;
     // The soft reset's second half, run by the kernel once every process is stopped: drops the
     // volatile state (memory regions, the loader's) and counts the reset.
-    void resetVolatileState();
+    void resetVolatileState() override;
     // The device is up (booted, or done with a soft reset): starts the shell and returns once
     // its windows are there.
-    void startUp();
+    void startUp() override;
 
     DeviceConfig m_config;
     bool m_firstBoot = false;

@@ -6,7 +6,6 @@
 
 #include "device/core/Text.h"
 #include "device/kernel/ThreadStop.h"
-#include "device/paint/Painter.h"
 #include "device/window/ApiSupport.h"
 #include "device/window/WindowClass.h"
 #include "device/window/WindowSystem.h"
@@ -183,8 +182,8 @@ PLATFORM_API BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) {
         return FALSE;
     // The system draws its own windows again at the panel's next update; what a program
     // draws itself it draws again itself.
-    if (device::Painter* painter = device::Painter::current())
-        painter->invalidate(hWnd);
+    if (WindowSystem* ws = windows())
+        ws->invalidate(hWnd);
     return TRUE;
 }
 

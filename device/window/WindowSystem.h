@@ -29,7 +29,8 @@
 
 namespace device {
 
-class Device;
+class Display;
+class Kernel;
 
 // What CreateWindowExW asks for, in the caller's coordinates.
 struct CreateParams {
@@ -64,7 +65,7 @@ public:
     // The width of the title bar's OK button at 96 DPI.
     static constexpr int kCaptionOkWidth96 = 25;
 
-    explicit WindowSystem(Device& device);
+    WindowSystem(Kernel& kernel, Display& display);
     ~WindowSystem();
     WindowSystem(const WindowSystem&) = delete;
     WindowSystem& operator=(const WindowSystem&) = delete;
@@ -75,15 +76,16 @@ public:
     std::mutex& lock() { return m_lock; }
     std::condition_variable_any& changed() { return m_changed; }
 
-    // HKLM\Drivers\Display\GPE LogicalPixelsX, read at boot: 96 or 192.
-    int logicalDpi() const { return m_logicalDpi; }
+    // The display's logical DPI (its snapshot of the settings, read at boot and after a soft
+    // reset): 96 or 192.
+    int logicalDpi() const;
     // Panel pixels per program pixel for the calling thread (1 on a host thread).
     int callerScale();
     // Dialog base units in the program's pixels for a process with this scale.
     void dialogBaseUnits(int scale, int& x, int& y) const;
     // Pixels of a caption and of a border at the current DPI.
-    int captionHeight() const { return kCaptionHeight96 * m_logicalDpi / 96; }
-    int taskbarHeight() const { return kTaskbarHeight96 * m_logicalDpi / 96; }
+    int captionHeight() const { return kCaptionHeight96 * logicalDpi() / 96; }
+    int taskbarHeight() const { return kTaskbarHeight96 * logicalDpi() / 96; }
 
     // --- Classes ---
 
@@ -260,8 +262,14 @@ public:
     // procedures (the program's code may be gone).
     void threadEnded(std::uint32_t threadId);
     void processEnded(std::uint32_t pid);
-    // After a soft reset stopped every process: reads the display settings again.
+    // After a soft reset stopped every process: what programs asked of the shell and the
+    // icons of their modules go.
     void reboot();
+
+    // A window moved or changed its size: the system draws it again at the panel's next update
+    // (through the hook the device hands in; none: nothing is drawn).
+    void invalidate(HWND hwnd);
+    void setInvalidateHook(std::function<void(HWND)> hook);
 
     static std::uint32_t currentThreadId();
     static std::uint32_t currentProcessId();
@@ -297,12 +305,12 @@ private:
     void fixFocusAfterLossLocked(HWND gone);
     HWND nextTopLevelToActivateLocked(HWND except);
     int scaleOfProcess(std::uint32_t pid);
-    void readLogicalDpi();
 
-    Device& m_device;
+    Kernel& m_kernel;
+    Display& m_display;
     std::mutex m_lock;
     std::condition_variable_any m_changed;
-    std::atomic<int> m_logicalDpi{96};
+    std::function<void(HWND)> m_invalidate; // set at boot, cleared at power-off (locked)
 
     std::unordered_map<std::uint32_t, std::unique_ptr<Window>> m_windows;
     std::vector<HWND> m_topLevel; // topmost first
