@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/core/Metrics.h"
 #include "device/core/Text.h"
 #include "device/shell/ShellMetrics.h"
 #include "device/window/InternalMessages.h"
@@ -81,7 +82,7 @@ LRESULT onCreate(HWND hwnd, const CREATESTRUCTW& cs) {
         return -1;
     // Icons of 16 pixels at 96 DPI, 32 at 192.
     int dpi = WindowSystem::current()->logicalDpi();
-    SendMessageW(list, kLbSetIconSize, WPARAM(kIconSize96 * dpi / 96), 0);
+    SendMessageW(list, kLbSetIconSize, WPARAM(metrics::scaled(kIconSize96, dpi)), 0);
     withState(hwnd, [&](State* s) {
         if (s)
             s->list = list;

@@ -64,11 +64,10 @@ int WindowSystem::callerScale() {
 }
 
 void WindowSystem::dialogBaseUnits(int scale, int& x, int& y) const {
-    // The 8-point dialog font measures 6 x 13 pixels at 96 DPI. A program that the system
-    // doubles lays out at 96 DPI in its own pixels.
+    // A program that the system doubles lays out at 96 DPI in its own pixels.
     int dpi = logicalDpi() / scale;
-    x = 6 * dpi / 96;
-    y = 13 * dpi / 96;
+    x = metrics::scaled(metrics::kDialogBaseX, dpi);
+    y = metrics::scaled(metrics::kDialogBaseY, dpi);
 }
 
 // --- Classes ---
@@ -228,11 +227,11 @@ HWND WindowSystem::findDescendantLocked(HWND root, const std::function<bool(cons
 
 RECT WindowSystem::clientInsetsLocked(const Window& w) {
     RECT r{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
-    int border = (w.style & (WS_BORDER | WS_DLGFRAME)) || (w.exStyle & WS_EX_DLGMODALFRAME)
-                     ? std::max(1, logicalDpi() / 96)
-                     : 0;
+    int line = std::max(1, metrics::scaled(metrics::kBorder, logicalDpi()));
+    int border =
+        (w.style & (WS_BORDER | WS_DLGFRAME)) || (w.exStyle & WS_EX_DLGMODALFRAME) ? line : 0;
     if (w.exStyle & WS_EX_CLIENTEDGE)
-        border += std::max(1, logicalDpi() / 96);
+        border += line;
     // A full-screen dialog fills the work area edge to edge, its caption in the navigation bar.
     if (inNavigationBar(w))
         border = 0;
@@ -251,7 +250,7 @@ RECT WindowSystem::navigationOkRectLocked() {
     if (!fg || !bar || !inNavigationBar(*fg) || !(fg->exStyle & WS_EX_CAPTIONOKBTN) ||
         !(bar->style & WS_VISIBLE))
         return {};
-    int width = kCaptionOkWidth96 * logicalDpi() / 96;
+    int width = metrics::scaled(metrics::kCaptionOkWidth, logicalDpi());
     return {bar->rect.right - width, bar->rect.top, bar->rect.right, bar->rect.bottom};
 }
 
@@ -260,7 +259,7 @@ RECT WindowSystem::captionOkRectLocked(const Window& w) {
         inNavigationBar(w))
         return {};
     int width = w.rect.right - w.rect.left;
-    int buttonWidth = std::min(kCaptionOkWidth96 * logicalDpi() / 96, width);
+    int buttonWidth = std::min(metrics::scaled(metrics::kCaptionOkWidth, logicalDpi()), width);
     return {width - buttonWidth, 0, width, clientInsetsLocked(w).top};
 }
 

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "device/core/Metrics.h"
 #include "device/window/ThreadQueue.h"
 #include "device/window/Window.h"
 #include "device/window/WindowClass.h"
@@ -51,19 +52,19 @@ struct CreateParams {
 class WindowSystem {
 public:
     // Panel size in pixels.
-    static constexpr int kPanelWidth = 480;
-    static constexpr int kPanelHeight = 640;
+    static constexpr int kPanelWidth = metrics::kPanelWidth;
+    static constexpr int kPanelHeight = metrics::kPanelHeight;
     // The taskbar's height at 96 DPI (scaled with the logical DPI), left free by full-screen
     // dialogs.
-    static constexpr int kTaskbarHeight96 = 26;
+    static constexpr int kTaskbarHeight96 = metrics::kTaskbarHeight;
     // The class of the shell's menu bar (SHCreateMenuBar makes one, owned by the dialog).
     static constexpr const char16_t* kMenuBarClass = u"menu_worker";
     // The class of the shell's notification bubble (requestBubble).
     static constexpr const char16_t* kBubbleClass = u"ShellBubble";
     // A caption (title bar) at 96 DPI.
-    static constexpr int kCaptionHeight96 = 13;
+    static constexpr int kCaptionHeight96 = metrics::kCaptionHeight;
     // The width of the title bar's OK button at 96 DPI.
-    static constexpr int kCaptionOkWidth96 = 25;
+    static constexpr int kCaptionOkWidth96 = metrics::kCaptionOkWidth;
 
     WindowSystem(Kernel& kernel, Display& display);
     ~WindowSystem();
@@ -79,13 +80,15 @@ public:
     // The display's logical DPI (its snapshot of the settings, read at boot and after a soft
     // reset): 96 or 192.
     int logicalDpi() const;
+    // The display's snapshot of its settings.
+    const Display& display() const { return m_display; }
     // Panel pixels per program pixel for the calling thread (1 on a host thread).
     int callerScale();
     // Dialog base units in the program's pixels for a process with this scale.
     void dialogBaseUnits(int scale, int& x, int& y) const;
     // Pixels of a caption and of a border at the current DPI.
-    int captionHeight() const { return kCaptionHeight96 * logicalDpi() / 96; }
-    int taskbarHeight() const { return kTaskbarHeight96 * logicalDpi() / 96; }
+    int captionHeight() const { return metrics::scaled(metrics::kCaptionHeight, logicalDpi()); }
+    int taskbarHeight() const { return metrics::scaled(metrics::kTaskbarHeight, logicalDpi()); }
 
     // --- Classes ---
 
@@ -223,13 +226,10 @@ public:
 
     // What programs asked of the shell through aygshell.dll, for the taskbar and the panel to
     // honour: per window the SHFS_* bits of its last SHFullScreen call, and the input panel.
-    // The shell reads the menu bar height once per boot (0: not read yet).
     struct ShellPresentation {
         std::unordered_map<std::uint32_t, DWORD> fullScreen; // window handle -> SHFS_* bits
         bool sipUp = false;
-        int menuBarHeight = 0;         // panel pixels
-        std::uint64_t menuBarBoot = 0; // Device::resetCount() when it was read
-        std::uint32_t shellReady = 0;  // the shell process whose windows are up
+        std::uint32_t shellReady = 0; // the shell process whose windows are up
         // The shell's window that is told (kWmShellPresentation) when the foreground window,
         // its full-screen request or the requested bubble changes: the taskbar.
         HWND listener;
