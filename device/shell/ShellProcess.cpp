@@ -8,22 +8,18 @@
 #include "device/shell/ShellSettings.h"
 #include "device/shell/Taskbar.h"
 #include "device/shell/TodayScreen.h"
-#include "device/system/Device.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
 
-int ShellProcess::run() {
+int ShellProcess::run(Kernel& kernel, WindowSystem& ws, Registry& registry) {
     {
         // The shell draws for the panel's true resolution.
-        Kernel& kernel = *Kernel::current();
         std::lock_guard lock(kernel.lock());
         if (auto process = kernel.processLocked(Kernel::currentProcessId()))
             process->hiResAware = true;
     }
-    Device& device = *Device::current();
-    WindowSystem& ws = device.windows();
-    ShellSettings settings = ShellSettings::read(device);
+    ShellSettings settings = ShellSettings::read(registry, ws);
     // Bottom first: the Today screen lies under everything, the taskbar over everything.
     if (!TodayScreen::create(settings) || !Taskbar::create(settings) || !Launcher::create(settings))
         return 1;

@@ -171,9 +171,10 @@ LRESULT Taskbar::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-std::uint32_t Taskbar::startShell(Kernel& kernel, WindowSystem& ws) {
+std::uint32_t Taskbar::startShell(Kernel& kernel, WindowSystem& ws, Registry& registry) {
     std::uint32_t pid = 0;
-    if (kernel.startProcess(kShellPath, u"", ShellProcess::run, pid))
+    auto body = [&kernel, &ws, &registry] { return ShellProcess::run(kernel, ws, registry); };
+    if (kernel.startProcess(kShellPath, u"", body, pid))
         return 0;
     // The device is up once the shell's windows are: whoever taps the panel next finds them.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);

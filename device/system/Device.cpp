@@ -66,7 +66,8 @@ Device& Device::boot(const DeviceConfig& config) {
         registry->processEnded(pid);
         files->processEnded(pid);
     });
-    device->m_gapi = std::make_unique<GxRuntime>(*device->m_memory, config.options.faults);
+    device->m_gapi =
+        std::make_unique<GxRuntime>(*device->m_memory, device->m_config.options.faults);
     device->makeLoader();
     device->m_display =
         std::make_unique<Display>(*device->m_memory, *device->m_registry, config.options);
@@ -172,7 +173,7 @@ void Device::resetVolatileState() {
 
 void Device::startUp() {
     if (m_config.options.shell)
-        Taskbar::startShell(*m_kernel, *m_windows);
+        Taskbar::startShell(*m_kernel, *m_windows, *m_registry);
 }
 
 Device::~Device() {
