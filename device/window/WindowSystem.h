@@ -51,20 +51,14 @@ struct CreateParams {
 
 class WindowSystem {
 public:
-    // Panel size in pixels.
+    // Panel size in pixels (the caption, title-bar OK and taskbar sizes are in the metrics
+    // table, device/core/Metrics.h).
     static constexpr int kPanelWidth = metrics::kPanelWidth;
     static constexpr int kPanelHeight = metrics::kPanelHeight;
-    // The taskbar's height at 96 DPI (scaled with the logical DPI), left free by full-screen
-    // dialogs.
-    static constexpr int kTaskbarHeight96 = metrics::kTaskbarHeight;
     // The class of the shell's menu bar (SHCreateMenuBar makes one, owned by the dialog).
     static constexpr const char16_t* kMenuBarClass = u"menu_worker";
     // The class of the shell's notification bubble (requestBubble).
     static constexpr const char16_t* kBubbleClass = u"ShellBubble";
-    // A caption (title bar) at 96 DPI.
-    static constexpr int kCaptionHeight96 = metrics::kCaptionHeight;
-    // The width of the title bar's OK button at 96 DPI.
-    static constexpr int kCaptionOkWidth96 = metrics::kCaptionOkWidth;
 
     WindowSystem(Kernel& kernel, Display& display);
     ~WindowSystem();
