@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "device/core/Device.h"
 #include "device/display/Display.h"
 #include "device/display/LcdController.h"
 #include "device/display/PanelPng.h"
+#include "device/system/Device.h"
 #include "platform/memory.h"
 #include "tests/support/DeviceTest.h"
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "device/core/Device.h"
 #include "device/display/Display.h"
 #include "device/kernel/Kernel.h"
+#include "device/system/Device.h"
 #include "platform/gx.h"
 #include "platform/win32.h"
 #include "samples/gapidemo/DemoFrame.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "device/controls/Button.h"
-#include "device/core/Device.h"
 #include "device/display/Display.h"
 #include "device/files/FileSystem.h"
 #include "device/kernel/Kernel.h"
 #include "device/paint/Painter.h"
+#include "device/system/Device.h"
 #include "device/window/Automation.h"
 #include "device/window/WindowSystem.h"
 #include "tests/modules/dialogprobe/dialogprobe_ids.h"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "device/core/Device.h"
 #include "device/registry/Registry.h"
+#include "device/system/Device.h"
 #include "platform/registry.h"
 #include "tests/support/DeviceTest.h"
 

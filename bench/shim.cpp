@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "device/core/Device.h"
 #include "device/display/Display.h"
 #include "device/kernel/Kernel.h"
+#include "device/system/Device.h"
 #include "platform/gx.h"
 #include "platform/memory.h"
 #include "platform/win32.h"

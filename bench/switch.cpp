@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
+#include "device/system/Device.h"
 #include "platform/win32.h"
 #include "switcher/app/Switch.h"
 #include "tests/support/DeviceTest.h"

@@ -57,6 +57,11 @@ struct TestFaults {
     // When not empty, SHGetSpecialFolderPath(CSIDL_WINDOWS) reports this folder (tests of
     // very long Windows folders).
     std::u16string windowsFolder;
+
+    // The checks behind the helpers below, for a component that is handed the options.
+    bool failsCall(std::string_view call) const;
+    bool hidesModule(std::u16string_view module) const;
+    bool hidesExport(std::string_view name) const;
 };
 
 // True when the device's test options make the named platform call fail.

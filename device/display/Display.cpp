@@ -134,6 +134,11 @@ void Display::readSettings() {
     std::uint32_t dpi =
         m_registry.readDword(HKEY_LOCAL_MACHINE, kGpeKey, u"LogicalPixelsX").value_or(kDefaultDpi);
     m_logicalDpi = dpi == kHighDpi ? kHighDpi : kDefaultDpi;
+    // The shell takes any 4-byte value, whatever its type; a bar that would take more than a
+    // quarter of the panel is not a setting it honours.
+    auto bar =
+        m_registry.readDword(HKEY_CURRENT_USER, u"ControlPanel\\Sip", u"MenuBarHeight", false);
+    m_menuBarHeight = bar && *bar != 0 && *bar <= kPanelHeight / 4 ? static_cast<int>(*bar) : 0;
 }
 
 } // namespace device

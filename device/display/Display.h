@@ -10,8 +10,9 @@
 // committed at boot and again after a soft reset (which drops every region), with the
 // controller in native scan-out of the frame buffer and the frame buffer black.
 //
-// The orientation and the logical DPI are read from the registry at boot and after a soft
-// reset; ChangeDisplaySettingsEx changes the orientation while the device runs.
+// The display settings (orientation, logical DPI, the shell's bar height) are read from the
+// registry at boot and after a soft reset, the one snapshot that the window system and the
+// shell ask; ChangeDisplaySettingsEx changes the orientation while the device runs.
 
 #include <atomic>
 #include <cstdint>
@@ -20,7 +21,8 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "device/core/Device.h"
+#include "device/core/DeviceError.h"
+#include "device/core/DeviceOptions.h"
 #include "device/display/DcTable.h"
 #include "device/display/LcdController.h"
 
@@ -88,6 +90,10 @@ public:
     static bool isOrientation(std::uint32_t dmdo);
 
     std::uint32_t logicalDpi() const { return m_logicalDpi.load(); }
+    // HKCU\ControlPanel\Sip MenuBarHeight in panel pixels, the height of the shell's bars;
+    // 0 when the setting is missing or larger than a quarter of the panel (the shell then
+    // derives it from the logical DPI).
+    int menuBarHeight() const { return m_menuBarHeight.load(); }
     // How many panel pixels one coordinate unit of a process covers in each direction: 2 for a
     // process that is not hi-res aware while the logical DPI is 192, else 1.
     std::uint32_t scaleFor(bool hiResAware) const;
@@ -108,6 +114,7 @@ private:
     std::function<void()> m_beforeCompose;
     std::atomic<std::uint32_t> m_orientation{kDmdo0};
     std::atomic<std::uint32_t> m_logicalDpi{kDefaultDpi};
+    std::atomic<int> m_menuBarHeight{0};
 };
 
 } // namespace device

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/core/Metrics.h"
+
 namespace device {
 
 class Memory;
@@ -34,8 +36,8 @@ public:
     static constexpr std::uint32_t kSizeMask = 0x003FFFFF;
     static constexpr std::uint32_t kStartMask = 0x007FFFFF;
 
-    static constexpr std::uint32_t kPanelWidth = 480;
-    static constexpr std::uint32_t kPanelHeight = 640;
+    static constexpr std::uint32_t kPanelWidth = metrics::kPanelWidth;
+    static constexpr std::uint32_t kPanelHeight = metrics::kPanelHeight;
     // The frame line at which the QVGA back buffer begins.
     static constexpr std::uint32_t kBackBufferLine = 240;
 

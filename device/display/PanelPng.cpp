@@ -10,7 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "device/core/Device.h"
 #include "device/display/Display.h"
 
 namespace device {
@@ -96,14 +95,9 @@ bool writePng565(const std::filesystem::path& path, const std::uint16_t* pixels,
     return replaceFile(path, encoded, error);
 }
 
-bool writePanelPng(const std::filesystem::path& path, std::string& error) {
-    Device* device = Device::current();
-    if (!device) {
-        error = "no device is running";
-        return false;
-    }
+bool writePanelPng(Display& display, const std::filesystem::path& path, std::string& error) {
     std::vector<std::uint16_t> panel;
-    device->display().composePanel(panel);
+    display.composePanel(panel);
     return writePng565(path, panel.data(), Display::kPanelWidth, Display::kPanelHeight, error);
 }
 

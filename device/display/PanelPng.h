@@ -14,7 +14,12 @@ namespace device {
 bool writePng565(const std::filesystem::path& path, const std::uint16_t* pixels,
                  std::uint32_t width, std::uint32_t height, std::string& error);
 
-// The booted device's panel as the LCD controller shows it now, 480 x 640.
+class Display;
+
+// The display's panel as the LCD controller shows it now, 480 x 640.
+bool writePanelPng(Display& display, const std::filesystem::path& path, std::string& error);
+// The same for the booted device (no device: false, "no device is running"); the device
+// defines it.
 bool writePanelPng(const std::filesystem::path& path, std::string& error);
 
 } // namespace device

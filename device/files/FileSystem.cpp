@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "device/core/Device.h"
+#include "device/core/DeviceError.h"
 #include "device/core/Text.h"
 #include "device/files/FileSystemInternals.h"
 #include "device/files/HostIo.h"

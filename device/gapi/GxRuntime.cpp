@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "device/core/Device.h"
+#include "device/core/TestFaults.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
 #include "device/loader/Loader.h"
@@ -28,8 +28,7 @@ constexpr short kVkApp4 = 0xC4;
 
 GxRuntime* runtime() {
     stopPoint();
-    Device* device = Device::current();
-    return device ? &device->gapi() : nullptr;
+    return GxRuntime::current();
 }
 
 int gxOpenDisplay(HWND window, DWORD flags) {
@@ -93,7 +92,8 @@ template <class F> BuiltinExport exportOf(const char* name, F* fn) {
 
 } // namespace
 
-GxRuntime::GxRuntime(Device& device) : m_device(device) {}
+GxRuntime::GxRuntime(Memory& memory, const TestFaults& faults)
+    : m_memory(memory), m_faults(faults) {}
 
 BuiltinModule GxRuntime::module() {
     BuiltinModule module;
@@ -141,7 +141,7 @@ void GxRuntime::reset() {
 bool GxRuntime::attach(BuiltinInstance& instance) {
     // The slot holds, from the start, what GetProcAddressW(aygshell, "SHFullScreen") answers in
     // this process: the runtime imports it from the shell library.
-    Loader& loader = m_device.loader();
+    Loader& loader = *instance.loader;
     FARPROC shFullScreen = 0;
     HMODULE shell;
     if (loader.loadLibrary(instance.pid, u"aygshell.dll", shell) == ERROR_SUCCESS) {
@@ -149,8 +149,8 @@ bool GxRuntime::attach(BuiltinInstance& instance) {
             shFullScreen = 0;
         loader.freeLibrary(instance.pid, shell);
     }
-    Memory& memory = m_device.memory();
-    const auto layout = m_device.config().options.faults.gxLayout;
+    Memory& memory = m_memory;
+    const auto layout = m_faults.gxLayout;
     auto image = GxImage::layOut(memory, layout, shFullScreen);
     if (!image)
         return false;
@@ -189,7 +189,7 @@ void GxRuntime::detach(BuiltinInstance& instance) {
         image = std::move(it->second.image);
         m_instances.erase(it);
     }
-    image->release(m_device.memory());
+    image->release(m_memory);
 }
 
 // --- The exports ---
@@ -261,7 +261,7 @@ void* GxRuntime::beginDraw() {
         record = it->second.image.addresses().record;
     }
     std::uint32_t frame = word(record + 4);
-    return frame ? m_device.memory().base() + frame : nullptr;
+    return frame ? m_memory.base() + frame : nullptr;
 }
 
 int GxRuntime::endDraw() {
@@ -343,7 +343,7 @@ BOOL GxRuntime::callThroughSlot(std::uint32_t slot, HWND window, DWORD state) {
 std::uint32_t GxRuntime::word(std::uint32_t address) const {
     // Other libraries of the process (a driver, a test) rewrite the record and the slot with
     // plain stores; the runtime reads each word once, whole.
-    auto* p = reinterpret_cast<std::uint32_t*>(m_device.memory().base() + address);
+    auto* p = reinterpret_cast<std::uint32_t*>(m_memory.base() + address);
     return std::atomic_ref<std::uint32_t>(*p).load(std::memory_order_relaxed);
 }
 

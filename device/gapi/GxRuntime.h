@@ -26,7 +26,8 @@
 
 namespace device {
 
-class Device;
+class Memory;
+struct TestFaults;
 
 // What a process's runtime instance is doing, for tests and tools.
 struct GxDisplayState {
@@ -37,7 +38,10 @@ struct GxDisplayState {
 
 class GxRuntime {
 public:
-    explicit GxRuntime(Device& device);
+    GxRuntime(Memory& memory, const TestFaults& faults);
+
+    // The runtime of the booted device, or null: the exports' way in.
+    static GxRuntime* current();
 
     // The built-in module to register with the loader (at boot and after a soft reset).
     BuiltinModule module();
@@ -79,7 +83,8 @@ private:
     BOOL callThroughSlot(std::uint32_t slot, HWND window, DWORD state);
     std::uint32_t word(std::uint32_t address) const;
 
-    Device& m_device;
+    Memory& m_memory;
+    const TestFaults& m_faults;
     mutable std::mutex m_mutex; // guards m_instances; never held while other code runs
     std::map<std::uint32_t, Instance> m_instances; // by pid
 };

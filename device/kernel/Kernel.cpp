@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "device/core/Device.h"
 #include "device/kernel/MsgQueue.h"
 #include "device/kernel/Mutex.h"
 #include "device/kernel/Process.h"
@@ -47,19 +46,14 @@ void stopInterrupted() {
         throw ThreadStop{};
 }
 
-Kernel::Kernel(Device& device)
-    : m_device(device), m_bootTime(std::chrono::steady_clock::now().time_since_epoch().count()) {
+Kernel::Kernel(KernelHost& host)
+    : m_host(host), m_bootTime(std::chrono::steady_clock::now().time_since_epoch().count()) {
     m_nextHandle = kFirstHandle;
     m_supervisor = std::thread([this] { supervise(); });
 }
 
 Kernel::~Kernel() {
     shutdown();
-}
-
-Kernel* Kernel::current() {
-    Device* device = Device::current();
-    return device ? &device->kernel() : nullptr;
 }
 
 Thread* Kernel::currentThread() {

@@ -23,7 +23,7 @@
 
 namespace device {
 
-class Device;
+class KernelHost;
 class KernelObject;
 class MsgQueue;
 class Process;
@@ -45,7 +45,7 @@ public:
     // Exit code of a process that pocket or the tests stopped.
     static constexpr std::uint32_t kStoppedExitCode = 0xFFFFFFFF;
 
-    explicit Kernel(Device& device);
+    explicit Kernel(KernelHost& host);
     ~Kernel();
     Kernel(const Kernel&) = delete;
     Kernel& operator=(const Kernel&) = delete;
@@ -169,7 +169,7 @@ private:
     void performReset();
     void reportUnstopped(const Thread& thread);
 
-    Device& m_device;
+    KernelHost& m_host;
     std::mutex m_lock;
     std::condition_variable_any m_changed;
 

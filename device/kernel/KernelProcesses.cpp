@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <exception>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/Kernel.h"
+#include "device/kernel/KernelHost.h"
 #include "device/kernel/Mutex.h"
 #include "device/kernel/Process.h"
 #include "device/kernel/Thread.h"
 #include "device/kernel/ThreadStop.h"
-#include "device/loader/Loader.h"
 #include "platform/kernel.h"
 
 namespace device {
@@ -139,7 +138,7 @@ void Kernel::runPrimary(Process& process, Thread& thread, const std::function<in
             result = body();
         } else {
             LoadedProgram loaded{};
-            std::uint32_t error = m_device.loader().loadProgram(process.id, process.path, loaded);
+            std::uint32_t error = m_host.loadProgram(process.id, process.path, loaded);
             if (error == 0 && !loaded.entry)
                 error = ERROR_BAD_EXE_FORMAT;
             {
@@ -211,7 +210,7 @@ void Kernel::endProcess(Process& process, Thread& primary) {
     auto hooks = m_processEndHooks;
     lock.unlock();
     try {
-        m_device.loader().unloadProcess(process.id);
+        m_host.unloadProcess(process.id);
     } catch (const ThreadStop&) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pocket: unloading process %u failed: %s\n", process.id, e.what());
@@ -460,7 +459,7 @@ void Kernel::supervise() {
         m_startingUp = true;
         m_changed.notify_all();
         lock.unlock();
-        m_device.startUp();
+        m_host.startUp();
         lock.lock();
         m_startingUp = false;
         ++m_resets;
@@ -480,7 +479,7 @@ void Kernel::performReset() {
         m_nextHandle = 0x1000;
         m_bootTime = std::chrono::steady_clock::now().time_since_epoch().count();
     }
-    m_device.resetVolatileState();
+    m_host.resetVolatileState();
 }
 
 } // namespace device

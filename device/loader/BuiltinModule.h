@@ -18,6 +18,8 @@
 
 namespace device {
 
+class Loader;
+
 struct BuiltinExport {
     std::string name;  // as GetProcAddressW is asked for it (decorated names included)
     PocketHostProc fn; // the host function behind the export
@@ -33,6 +35,8 @@ struct BuiltinInstance {
     std::map<std::string, FARPROC> exports;
     // Whatever the hooks keep for this instance (an image's addresses, ...).
     std::shared_ptr<void> state;
+    // The loader that attaches it, for a hook that loads other modules (set for each call).
+    Loader* loader = nullptr;
 };
 
 struct BuiltinModule {

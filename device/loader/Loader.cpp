@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <exception>
 
-#include "device/core/Device.h"
+#include "device/core/DeviceError.h"
+#include "device/core/TestFaults.h"
 #include "device/core/Text.h"
 #include "device/files/FileSystem.h"
 #include "device/loader/ElfImage.h"
 #include "device/loader/HostLibrary.h"
 #include "device/memory/Memory.h"
-#include "device/shell/ControlPanel.h"
-#include "device/shell/ShellModule.h"
 #include "platform/errors.h"
 
 namespace device {
@@ -68,8 +67,9 @@ struct Loader::Process {
     HMODULE program;
 };
 
-Loader::Loader(Device& device)
-    : m_device(device), m_copies(device.config().folder / "tmp" / "modules") {
+Loader::Loader(Memory& memory, FileSystem& files, const std::filesystem::path& folder,
+               const TestFaults& faults)
+    : m_memory(memory), m_files(files), m_faults(faults), m_copies(folder / "tmp" / "modules") {
     // Copies left behind by a host process that died are of no use to anyone.
     std::error_code ec;
     std::filesystem::remove_all(m_copies, ec);
@@ -80,8 +80,6 @@ Loader::Loader(Device& device)
     BuiltinModule coredll;
     coredll.name = u"coredll.dll";
     registerBuiltin(std::move(coredll));
-    registerBuiltin(shellModule());
-    registerBuiltin(ControlPanel::program());
 }
 
 Loader::~Loader() {
@@ -256,7 +254,7 @@ std::uint32_t Loader::loadLibrary(std::uint32_t pid, std::u16string_view name, H
     }
 
     std::shared_ptr<const BuiltinModule> builtin;
-    if (!hiddenForTest(m_device, fileNameOf(path)))
+    if (!m_faults.hidesModule(fileNameOf(path)))
         builtin = builtinFor(path);
     if (builtin && builtin->program)
         builtin = nullptr; // a program of the device's own is no library
@@ -323,7 +321,7 @@ std::uint32_t Loader::procAddress(std::uint32_t pid, HMODULE handle, const std::
     if (!module)
         return ERROR_INVALID_HANDLE;
     if (module->kind == Module::Kind::Builtin) {
-        if (exportHiddenForTest(m_device, name))
+        if (m_faults.hidesExport(name))
             return ERROR_PROC_NOT_FOUND;
         std::lock_guard tables(m_mutex);
         auto it = module->instance.exports.find(name);
@@ -409,7 +407,7 @@ Loader::resourceData(std::uint32_t handle) const {
 // --- Inside ---
 
 FARPROC Loader::codeAddress(PocketHostProc fn) const {
-    return fn ? m_device.memory().registerCode(fn) : 0;
+    return fn ? m_memory.registerCode(fn) : 0;
 }
 
 std::shared_ptr<std::recursive_mutex> Loader::processLock(std::uint32_t pid) {
@@ -446,7 +444,7 @@ std::shared_ptr<Loader::Module> Loader::findByPath(std::uint32_t pid,
 std::uint32_t Loader::loadFile(std::uint32_t pid, std::u16string_view path, bool program,
                                std::shared_ptr<Module>& out) {
     std::vector<std::uint8_t> bytes;
-    if (auto error = m_device.files().readFile(path, bytes)) {
+    if (auto error = m_files.readFile(path, bytes)) {
         return error == std::uint32_t(ERROR_FILE_NOT_FOUND) ||
                        error == std::uint32_t(ERROR_PATH_NOT_FOUND)
                    ? ERROR_MOD_NOT_FOUND
@@ -478,7 +476,7 @@ std::uint32_t Loader::loadFile(std::uint32_t pid, std::u16string_view path, bool
         module->dllMain = reinterpret_cast<LIBRARY_DLLMAIN>(host->symbol("DllMain"));
     module->host = std::move(host);
     add(module);
-    m_device.files().addInUse(path);
+    m_files.addInUse(path);
     out = std::move(module);
     return ERROR_SUCCESS;
 }
@@ -515,6 +513,7 @@ std::uint32_t Loader::attach(const std::shared_ptr<Module>& module) {
                 std::lock_guard tables(m_mutex);
                 instance = module->instance;
             }
+            instance.loader = this;
             attached = module->builtin->attach(instance);
             std::lock_guard tables(m_mutex);
             module->instance = std::move(instance);
@@ -550,6 +549,7 @@ void Loader::detach(Module& module) {
             std::lock_guard tables(m_mutex);
             instance = module.instance;
         }
+        instance.loader = this;
         module.builtin->detach(instance);
     }
 }
@@ -597,12 +597,12 @@ void Loader::dispose(std::shared_ptr<Module> module) {
     if (host)
         segments = host->segments();
     for (const auto& [begin, end] : segments)
-        m_device.memory().unregisterCode(begin, end);
+        m_memory.unregisterCode(begin, end);
     host.reset();
     for (const auto& [begin, end] : segments)
-        m_device.memory().unregisterCode(begin, end);
+        m_memory.unregisterCode(begin, end);
     if (module->kind != Module::Kind::Builtin)
-        m_device.files().releaseInUse(module->path);
+        m_files.releaseInUse(module->path);
 }
 
 } // namespace device

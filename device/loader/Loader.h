@@ -19,24 +19,25 @@
 #include <string_view>
 #include <vector>
 
+#include "device/kernel/KernelHost.h"
 #include "device/loader/BuiltinModule.h"
 #include "device/loader/ResourceImage.h"
 #include "platform/loader.h"
 
 namespace device {
 
-class Device;
+class FileSystem;
 class HostLibrary;
-
-struct LoadedProgram {
-    HMODULE module;
-    PROGRAM_WINMAIN entry = nullptr;
-    bool hiResAware = false;
-};
+class Memory;
+struct TestFaults;
 
 class Loader {
 public:
-    explicit Loader(Device& device);
+    // Modules are read from files, laid out in memory; private copies of module files go to
+    // <folder>/tmp/modules. The built-in modules other than coredll.dll are registered by the
+    // device.
+    Loader(Memory& memory, FileSystem& files, const std::filesystem::path& folder,
+           const TestFaults& faults);
     ~Loader();
 
     // --- Processes (the kernel's side) ---
@@ -118,7 +119,9 @@ private:
     void remove(const std::shared_ptr<Module>& module);
     void dispose(std::shared_ptr<Module> module);
 
-    Device& m_device;
+    Memory& m_memory;
+    FileSystem& m_files;
+    const TestFaults& m_faults;
     std::filesystem::path m_copies; // private copies of module files while they are opened
 
     mutable std::mutex m_mutex;

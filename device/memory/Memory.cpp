@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "device/core/Device.h"
+#include "device/core/DeviceError.h"
 
 namespace device {
 

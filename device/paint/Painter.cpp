@@ -5,7 +5,6 @@
 
 #include <cairo.h>
 
-#include "device/core/Device.h"
 #include "device/display/Display.h"
 #include "device/memory/Memory.h"
 #include "device/paint/AppearanceHash.h"
@@ -47,9 +46,8 @@ bool programDrawn(const Window& w) {
 
 } // namespace
 
-Painter::Painter(Device& device)
-    : m_device(device), m_windows(device.windows()), m_display(device.display()),
-      m_memory(device.memory()) {
+Painter::Painter(WindowSystem& windows, Display& display, Memory& memory)
+    : m_windows(windows), m_display(display), m_memory(memory) {
     g_current = this;
     std::uint64_t drawn;
     {

@@ -28,7 +28,6 @@
 
 namespace device {
 
-class Device;
 class Display;
 class Memory;
 class WindowSystem;
@@ -36,7 +35,7 @@ struct Window;
 
 class Painter {
 public:
-    explicit Painter(Device& device);
+    Painter(WindowSystem& windows, Display& display, Memory& memory);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -78,7 +77,6 @@ private:
     // window system.
     void flushAtIdlePoints(std::uint64_t drawn);
 
-    Device& m_device;
     WindowSystem& m_windows;
     Display& m_display;
     Memory& m_memory;

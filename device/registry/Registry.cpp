@@ -10,7 +10,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "device/core/Device.h"
+#include "device/core/DeviceError.h"
 #include "device/core/Text.h"
 #include "device/registry/KeyHandleTable.h"
 #include "device/registry/KeyPath.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/controls/Control.h"
+#include "device/core/Metrics.h"
 #include "device/core/Text.h"
 #include "device/shell/ShellMetrics.h"
 #include "device/window/InternalMessages.h"
@@ -73,7 +74,7 @@ LRESULT onCreate(HWND hwnd, const CREATESTRUCTW& cs) {
         return -1;
     // Icons of 16 pixels at 96 DPI, 32 at 192.
     int dpi = WindowSystem::current()->logicalDpi();
-    SendMessageW(list, kLbSetIconSize, WPARAM(kIconSize96 * dpi / 96), 0);
+    SendMessageW(list, kLbSetIconSize, WPARAM(metrics::scaled(kIconSize96, dpi)), 0);
     Control::withState<State>(hwnd, [&](State& s) { s.list = list; });
     return 0;
 }

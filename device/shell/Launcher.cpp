@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/kernel/Kernel.h"
 #include "device/paint/AppearanceHash.h"

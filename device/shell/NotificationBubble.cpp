@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "device/core/Metrics.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintContext.h"
 #include "device/paint/PaintRegistry.h"
@@ -67,8 +68,8 @@ void NotificationBubble::show(const std::optional<std::u16string>& text,
         return;
     }
     int top = ShellMetrics::menuBarHeight(ws);
-    int margin = 8 * ws.logicalDpi() / 96;
-    int height = kHeight96 * ws.logicalDpi() / 96;
+    int margin = metrics::scaled(kMargin96, ws.logicalDpi());
+    int height = metrics::scaled(kHeight96, ws.logicalDpi());
     bubble = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName,
                              text->c_str(), WS_POPUP, margin, top,
                              WindowSystem::kPanelWidth - 2 * margin, height, HWND{}, HMENU{},

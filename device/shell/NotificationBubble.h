@@ -24,6 +24,8 @@ public:
     static constexpr const char16_t* kClassName = WindowSystem::kBubbleClass;
     // The bubble's height on the panel, in 96-DPI pixels (doubled at 192 DPI).
     static constexpr int kHeight96 = 80;
+    // Its distance from the panel's sides, at 96 DPI.
+    static constexpr int kMargin96 = 8;
 
     class State : public WindowState {
     public:

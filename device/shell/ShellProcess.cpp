@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Process.h"
 #include "device/shell/Launcher.h"
@@ -13,17 +12,14 @@
 
 namespace device {
 
-int ShellProcess::run() {
+int ShellProcess::run(Kernel& kernel, WindowSystem& ws, Registry& registry) {
     {
         // The shell draws for the panel's true resolution.
-        Kernel& kernel = *Kernel::current();
         std::lock_guard lock(kernel.lock());
         if (auto process = kernel.processLocked(Kernel::currentProcessId()))
             process->hiResAware = true;
     }
-    Device& device = *Device::current();
-    WindowSystem& ws = device.windows();
-    ShellSettings settings = ShellSettings::read(device);
+    ShellSettings settings = ShellSettings::read(registry, ws);
     // Bottom first: the Today screen lies under everything, the taskbar over everything.
     if (!TodayScreen::create(settings) || !Taskbar::create(settings) || !Launcher::create(settings))
         return 1;

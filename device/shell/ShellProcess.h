@@ -6,10 +6,14 @@
 
 namespace device {
 
+class Kernel;
+class Registry;
+class WindowSystem;
+
 class ShellProcess {
 public:
     // The process body (in place of a program's WinMain).
-    static int run();
+    static int run(Kernel& kernel, WindowSystem& windows, Registry& registry);
 };
 
 } // namespace device

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "device/core/Device.h"
+#include "device/core/Text.h"
 #include "device/registry/Registry.h"
 #include "device/shell/ShellMetrics.h"
 #include "device/window/WindowSystem.h"
@@ -33,13 +33,25 @@ bool boldOr(std::optional<DWORD> value, bool fallback) {
     return value ? *value >= 600 : fallback;
 }
 
+std::u16string readOwnerName(Registry& registry) {
+    HKEY key;
+    if (registry.openKey(HKEY_CURRENT_USER, u"ControlPanel\\Owner", key) != ERROR_SUCCESS)
+        return {};
+    char16_t buffer[128] = {};
+    DWORD type = 0, size = sizeof buffer - sizeof(char16_t);
+    LONG result = registry.queryValue(key, u"Name", &type, reinterpret_cast<BYTE*>(buffer), &size);
+    registry.closeKey(key);
+    if (result != ERROR_SUCCESS || type != REG_SZ)
+        return {};
+    return std::u16string(viewUpToNul(buffer, size / sizeof(char16_t)));
+}
+
 } // namespace
 
-ShellSettings ShellSettings::read(Device& device) {
-    Registry& registry = device.registry();
+ShellSettings ShellSettings::read(Registry& registry, WindowSystem& windows) {
     ShellSettings s;
-    s.logicalDpi = device.windows().logicalDpi();
-    s.menuBarHeight = ShellMetrics::menuBarHeight(device.windows());
+    s.logicalDpi = windows.logicalDpi();
+    s.menuBarHeight = ShellMetrics::menuBarHeight(windows);
     auto today = readDword(registry, HKEY_CURRENT_USER, u"Software\\Microsoft\\Today", u"DPI");
     s.todayDpi = dpiOr(today, s.logicalDpi);
     s.watermarkDpi = dpiOr(
@@ -56,6 +68,7 @@ ShellSettings ShellSettings::read(Device& device) {
     auto angle = readDword(registry, HKEY_LOCAL_MACHINE, u"System\\GDI\\ROTATION", u"Angle");
     s.rotation =
         angle && (*angle == 90 || *angle == 180 || *angle == 270) ? static_cast<int>(*angle) : 0;
+    s.ownerName = readOwnerName(registry);
     return s;
 }
 

@@ -8,9 +8,12 @@
 // system font); fontPixels turns one into pixels at a DPI: height * dpi / 7200, so 900 gives 24
 // pixels at 192 DPI and 12 at 96.
 
+#include <string>
+
 namespace device {
 
-class Device;
+class Registry;
+class WindowSystem;
 
 struct ShellSettings {
     int menuBarHeight = 52;      // panel pixels: the taskbar and the menu bar
@@ -22,8 +25,9 @@ struct ShellSettings {
     int barFontHeight = 800;     // HKLM\System\GWE\Menu\BarFnt Ht
     bool barFontBold = true;     // ... Wt
     int rotation = 0;            // HKLM\System\GDI\ROTATION Angle: 0, 90, 180 or 270
+    std::u16string ownerName;    // HKCU\ControlPanel\Owner Name, or ""
 
-    static ShellSettings read(Device& device);
+    static ShellSettings read(Registry& registry, WindowSystem& windows);
     // Pixels of a font height (hundredths of a point) at a DPI, at least 6.
     static int fontPixels(int height, int dpi);
 };

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <mutex>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintRegistry.h"
@@ -172,13 +171,12 @@ LRESULT Taskbar::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-std::uint32_t Taskbar::startShell(Device& device) {
+std::uint32_t Taskbar::startShell(Kernel& kernel, WindowSystem& ws, Registry& registry) {
     std::uint32_t pid = 0;
-    if (device.kernel().startProcess(kShellPath, u"", ShellProcess::run, pid))
+    auto body = [&kernel, &ws, &registry] { return ShellProcess::run(kernel, ws, registry); };
+    if (kernel.startProcess(kShellPath, u"", body, pid))
         return 0;
     // The device is up once the shell's windows are: whoever taps the panel next finds them.
-    WindowSystem& ws = device.windows();
-    Kernel& kernel = device.kernel();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     std::unique_lock lock(ws.lock());
     auto settled = [&] {

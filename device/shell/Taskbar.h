@@ -21,7 +21,8 @@
 
 namespace device {
 
-class Device;
+class Kernel;
+class Registry;
 class WindowSystem;
 
 // The taskbar's record, read by automation and the painter.
@@ -56,7 +57,7 @@ public:
     // Starts the shell's process, which makes the taskbar, the Today screen and the launcher and
     // then waits for messages until it is stopped; returns once its windows are there. The
     // process id, or 0 when it could not start.
-    static std::uint32_t startShell(Device& device);
+    static std::uint32_t startShell(Kernel& kernel, WindowSystem& windows, Registry& registry);
 
     // The taskbar of the running shell, or null (locked).
     static HWND findLocked(WindowSystem& windows);

@@ -4,34 +4,16 @@
 #include <ctime>
 #include <mutex>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintRegistry.h"
-#include "device/registry/Registry.h"
 #include "device/shell/ShellPaint.h"
 #include "device/shell/ShellSettings.h"
 #include "device/window/WindowSystem.h"
-#include "platform/registry.h"
 
 namespace device {
 
 namespace {
-
-// HKCU\ControlPanel\Owner "Name", or "".
-std::u16string ownerName() {
-    Registry& registry = Device::current()->registry();
-    HKEY key;
-    if (registry.openKey(HKEY_CURRENT_USER, u"ControlPanel\\Owner", key) != ERROR_SUCCESS)
-        return {};
-    char16_t buffer[128] = {};
-    DWORD type = 0, size = sizeof buffer - sizeof(char16_t);
-    LONG result = registry.queryValue(key, u"Name", &type, reinterpret_cast<BYTE*>(buffer), &size);
-    registry.closeKey(key);
-    if (result != ERROR_SUCCESS || type != REG_SZ)
-        return {};
-    return std::u16string(viewUpToNul(buffer, size / sizeof(char16_t)));
-}
 
 std::u16string today() {
     std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -53,7 +35,7 @@ std::unique_ptr<TodayState> layOut(const ShellSettings& settings, int width, int
     int margin = state->fontPixels / 2;
     int lineHeight = state->fontPixels * 3 / 2;
     int top = margin;
-    for (std::u16string text : {today(), ownerName()}) {
+    for (std::u16string text : {today(), settings.ownerName}) {
         if (text.empty())
             continue;
         state->lines.push_back({std::move(text), {margin, top, width - margin, top + lineHeight}});

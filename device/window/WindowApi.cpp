@@ -6,7 +6,6 @@
 
 #include "device/core/Text.h"
 #include "device/kernel/ApiEntry.h"
-#include "device/paint/Painter.h"
 #include "device/window/WindowClass.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"
@@ -186,9 +185,10 @@ PLATFORM_API BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) {
         return FALSE;
     // The system draws its own windows again at the panel's next update; what a program
     // draws itself it draws again itself.
-    if (device::Painter* painter = device::Painter::current())
-        painter->invalidate(hWnd);
-    return TRUE;
+    return device::apiCall(FALSE, [&](const DeviceParts& parts) -> BOOL {
+        parts.windows->invalidate(hWnd);
+        return TRUE;
+    });
 }
 
 PLATFORM_API BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
 #include "device/window/InternalMessages.h"
@@ -181,7 +180,7 @@ bool WindowSystem::postMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     if (!q)
         return false;
     QueuedMessage m;
-    m.msg = {hwnd, msg, wParam, lParam, m_device.kernel().tickCount(), {}};
+    m.msg = {hwnd, msg, wParam, lParam, m_kernel.tickCount(), {}};
     q->posted.push_back(m);
     m_changed.notify_all();
     return true;
@@ -196,7 +195,7 @@ bool WindowSystem::postThreadMessage(std::uint32_t threadId, UINT msg, WPARAM wP
         return false;
     }
     QueuedMessage m;
-    m.msg = {HWND{}, msg, wParam, lParam, m_device.kernel().tickCount(), {}};
+    m.msg = {HWND{}, msg, wParam, lParam, m_kernel.tickCount(), {}};
     q->posted.push_back(m);
     m_changed.notify_all();
     return true;
@@ -241,7 +240,7 @@ bool WindowSystem::getMessage(MSG& msg, HWND filter, UINT min, UINT max) {
             return msg.message != WM_QUIT;
         if (self->quitPosted) {
             self->quitPosted = false;
-            msg = {HWND{}, WM_QUIT, WPARAM(self->quitCode), 0, m_device.kernel().tickCount(), {}};
+            msg = {HWND{}, WM_QUIT, WPARAM(self->quitCode), 0, m_kernel.tickCount(), {}};
             return false;
         }
         if (takeTimerLocked(*self, msg, filter, min, max, true))
@@ -275,7 +274,7 @@ bool WindowSystem::peekMessage(MSG& msg, HWND filter, UINT min, UINT max, UINT f
     if (takePostedLocked(*self, msg, filter, min, max, remove))
         return true;
     if (self->quitPosted && inRange(WM_QUIT, min, max)) {
-        msg = {HWND{}, WM_QUIT, WPARAM(self->quitCode), 0, m_device.kernel().tickCount(), {}};
+        msg = {HWND{}, WM_QUIT, WPARAM(self->quitCode), 0, m_kernel.tickCount(), {}};
         if (remove)
             self->quitPosted = false;
         return true;
@@ -409,7 +408,7 @@ void WindowSystem::stylus(POINT p, bool down) {
     m.msg.message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
     m.msg.wParam = down ? MK_LBUTTON : 0;
     m.msg.lParam = pointParam((p.x - client.left) / s, (p.y - client.top) / s);
-    m.msg.time = m_device.kernel().tickCount();
+    m.msg.time = m_kernel.tickCount();
     m.msg.pt = {p.x / s, p.y / s};
     q->posted.push_back(m);
     m_changed.notify_all();
@@ -425,7 +424,7 @@ void WindowSystem::key(WPARAM vk, char16_t character, bool down) {
     if (!q)
         return;
     QueuedMessage m;
-    m.msg = {target, down ? WM_KEYDOWN : WM_KEYUP, vk, 1, m_device.kernel().tickCount(), {}};
+    m.msg = {target, down ? WM_KEYDOWN : WM_KEYUP, vk, 1, m_kernel.tickCount(), {}};
     m.character = down ? character : 0;
     q->posted.push_back(m);
     m_changed.notify_all();
@@ -492,7 +491,7 @@ void WindowSystem::notifyShellLocked() {
     m_shell.toldBits = bits;
     m_shell.toldSerial = m_shell.bubbleSerial;
     QueuedMessage m;
-    m.msg = {m_shell.listener, kWmShellPresentation, 0, 0, m_device.kernel().tickCount(), {}};
+    m.msg = {m_shell.listener, kWmShellPresentation, 0, 0, m_kernel.tickCount(), {}};
     q->posted.push_back(m);
     m_changed.notify_all();
 }

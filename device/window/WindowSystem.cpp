@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/display/Display.h"
 #include "device/kernel/Kernel.h"
@@ -12,21 +11,16 @@
 
 namespace device {
 
-WindowSystem::WindowSystem(Device& device) : m_device(device) {
-    readLogicalDpi();
+WindowSystem::WindowSystem(Kernel& kernel, Display& display)
+    : m_kernel(kernel), m_display(display) {
     // The dialog manager's classes; the controls and the shell register theirs from
     // Device::boot.
     DialogManager::registerClasses(*this);
-    device.kernel().addProcessEndHook([this](std::uint32_t pid) { processEnded(pid); });
-    device.kernel().addThreadEndHook([this](std::uint32_t tid) { threadEnded(tid); });
+    kernel.addProcessEndHook([this](std::uint32_t pid) { processEnded(pid); });
+    kernel.addThreadEndHook([this](std::uint32_t tid) { threadEnded(tid); });
 }
 
 WindowSystem::~WindowSystem() = default;
-
-WindowSystem* WindowSystem::current() {
-    Device* device = Device::current();
-    return device ? &device->windows() : nullptr;
-}
 
 std::uint32_t WindowSystem::currentThreadId() {
     return Kernel::currentThreadId();
@@ -37,17 +31,32 @@ std::uint32_t WindowSystem::currentProcessId() {
 }
 
 // The display reads the setting at power-on, before the window system starts or restarts.
-void WindowSystem::readLogicalDpi() {
-    m_logicalDpi = static_cast<int>(m_device.display().logicalDpi());
+int WindowSystem::logicalDpi() const {
+    return static_cast<int>(m_display.logicalDpi());
 }
 
 int WindowSystem::scaleOfProcess(std::uint32_t pid) {
-    if (m_logicalDpi != 192 || pid == 0)
+    // Whatever a process says, nothing is doubled at this DPI: no need to ask the kernel.
+    if (pid == 0 || m_display.scaleFor(false) == 1)
         return 1;
-    Kernel& kernel = m_device.kernel();
-    std::lock_guard lock(kernel.lock());
-    auto process = kernel.processLocked(pid);
-    return process && process->hiResAware ? 1 : 2;
+    std::lock_guard lock(m_kernel.lock());
+    auto process = m_kernel.processLocked(pid);
+    return static_cast<int>(m_display.scaleFor(process && process->hiResAware));
+}
+
+void WindowSystem::invalidate(HWND hwnd) {
+    std::function<void(HWND)> hook;
+    {
+        std::lock_guard lock(m_lock);
+        hook = m_invalidate;
+    }
+    if (hook)
+        hook(hwnd);
+}
+
+void WindowSystem::setInvalidateHook(std::function<void(HWND)> hook) {
+    std::lock_guard lock(m_lock);
+    m_invalidate = std::move(hook);
 }
 
 int WindowSystem::callerScale() {
@@ -57,11 +66,10 @@ int WindowSystem::callerScale() {
 }
 
 void WindowSystem::dialogBaseUnits(int scale, int& x, int& y) const {
-    // The 8-point dialog font measures 6 x 13 pixels at 96 DPI. A program that the system
-    // doubles lays out at 96 DPI in its own pixels.
-    int dpi = m_logicalDpi / scale;
-    x = 6 * dpi / 96;
-    y = 13 * dpi / 96;
+    // A program that the system doubles lays out at 96 DPI in its own pixels.
+    int dpi = logicalDpi() / scale;
+    x = metrics::scaled(metrics::kDialogBaseX, dpi);
+    y = metrics::scaled(metrics::kDialogBaseY, dpi);
 }
 
 // --- Classes ---
@@ -221,11 +229,11 @@ HWND WindowSystem::findDescendantLocked(HWND root, const std::function<bool(cons
 
 RECT WindowSystem::clientInsetsLocked(const Window& w) {
     RECT r{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
-    int border = (w.style & (WS_BORDER | WS_DLGFRAME)) || (w.exStyle & WS_EX_DLGMODALFRAME)
-                     ? std::max(1, m_logicalDpi / 96)
-                     : 0;
+    int line = std::max(1, metrics::scaled(metrics::kBorder, logicalDpi()));
+    int border =
+        (w.style & (WS_BORDER | WS_DLGFRAME)) || (w.exStyle & WS_EX_DLGMODALFRAME) ? line : 0;
     if (w.exStyle & WS_EX_CLIENTEDGE)
-        border += std::max(1, m_logicalDpi / 96);
+        border += line;
     // A full-screen dialog fills the work area edge to edge, its caption in the navigation bar.
     if (inNavigationBar(w))
         border = 0;
@@ -244,7 +252,7 @@ RECT WindowSystem::navigationOkRectLocked() {
     if (!fg || !bar || !inNavigationBar(*fg) || !(fg->exStyle & WS_EX_CAPTIONOKBTN) ||
         !(bar->style & WS_VISIBLE))
         return {};
-    int width = kCaptionOkWidth96 * m_logicalDpi / 96;
+    int width = metrics::scaled(metrics::kCaptionOkWidth, logicalDpi());
     return {bar->rect.right - width, bar->rect.top, bar->rect.right, bar->rect.bottom};
 }
 
@@ -253,7 +261,7 @@ RECT WindowSystem::captionOkRectLocked(const Window& w) {
         inNavigationBar(w))
         return {};
     int width = w.rect.right - w.rect.left;
-    int buttonWidth = std::min(kCaptionOkWidth96 * m_logicalDpi / 96, width);
+    int buttonWidth = std::min(metrics::scaled(metrics::kCaptionOkWidth, logicalDpi()), width);
     return {width - buttonWidth, 0, width, clientInsetsLocked(w).top};
 }
 
@@ -425,7 +433,6 @@ std::shared_ptr<const std::vector<std::uint8_t>> WindowSystem::iconLocked(HICON 
 
 void WindowSystem::reboot() {
     std::lock_guard lock(m_lock);
-    readLogicalDpi();
     // What programs asked of the shell went with them; the next shell starts from nothing.
     m_shell.fullScreen.clear();
     m_shell.bubble.reset();

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "device/core/Metrics.h"
 #include "device/window/ThreadQueue.h"
 #include "device/window/Window.h"
 #include "device/window/WindowClass.h"
@@ -29,7 +30,8 @@
 
 namespace device {
 
-class Device;
+class Display;
+class Kernel;
 
 // What CreateWindowExW asks for, in the caller's coordinates.
 struct CreateParams {
@@ -49,22 +51,16 @@ struct CreateParams {
 
 class WindowSystem {
 public:
-    // Panel size in pixels.
-    static constexpr int kPanelWidth = 480;
-    static constexpr int kPanelHeight = 640;
-    // The taskbar's height at 96 DPI (scaled with the logical DPI), left free by full-screen
-    // dialogs.
-    static constexpr int kTaskbarHeight96 = 26;
+    // Panel size in pixels (the caption, title-bar OK and taskbar sizes are in the metrics
+    // table, device/core/Metrics.h).
+    static constexpr int kPanelWidth = metrics::kPanelWidth;
+    static constexpr int kPanelHeight = metrics::kPanelHeight;
     // The class of the shell's menu bar (SHCreateMenuBar makes one, owned by the dialog).
     static constexpr const char16_t* kMenuBarClass = u"menu_worker";
     // The class of the shell's notification bubble (requestBubble).
     static constexpr const char16_t* kBubbleClass = u"ShellBubble";
-    // A caption (title bar) at 96 DPI.
-    static constexpr int kCaptionHeight96 = 13;
-    // The width of the title bar's OK button at 96 DPI.
-    static constexpr int kCaptionOkWidth96 = 25;
 
-    explicit WindowSystem(Device& device);
+    WindowSystem(Kernel& kernel, Display& display);
     ~WindowSystem();
     WindowSystem(const WindowSystem&) = delete;
     WindowSystem& operator=(const WindowSystem&) = delete;
@@ -75,15 +71,18 @@ public:
     std::mutex& lock() { return m_lock; }
     std::condition_variable_any& changed() { return m_changed; }
 
-    // HKLM\Drivers\Display\GPE LogicalPixelsX, read at boot: 96 or 192.
-    int logicalDpi() const { return m_logicalDpi; }
+    // The display's logical DPI (its snapshot of the settings, read at boot and after a soft
+    // reset): 96 or 192.
+    int logicalDpi() const;
+    // The display's snapshot of its settings.
+    const Display& display() const { return m_display; }
     // Panel pixels per program pixel for the calling thread (1 on a host thread).
     int callerScale();
     // Dialog base units in the program's pixels for a process with this scale.
     void dialogBaseUnits(int scale, int& x, int& y) const;
     // Pixels of a caption and of a border at the current DPI.
-    int captionHeight() const { return kCaptionHeight96 * m_logicalDpi / 96; }
-    int taskbarHeight() const { return kTaskbarHeight96 * m_logicalDpi / 96; }
+    int captionHeight() const { return metrics::scaled(metrics::kCaptionHeight, logicalDpi()); }
+    int taskbarHeight() const { return metrics::scaled(metrics::kTaskbarHeight, logicalDpi()); }
 
     // --- Classes ---
 
@@ -222,13 +221,10 @@ public:
 
     // What programs asked of the shell through aygshell.dll, for the taskbar and the panel to
     // honour: per window the SHFS_* bits of its last SHFullScreen call, and the input panel.
-    // The shell reads the menu bar height once per boot (0: not read yet).
     struct ShellPresentation {
         std::unordered_map<std::uint32_t, DWORD> fullScreen; // window handle -> SHFS_* bits
         bool sipUp = false;
-        int menuBarHeight = 0;         // panel pixels
-        std::uint64_t menuBarBoot = 0; // Device::resetCount() when it was read
-        std::uint32_t shellReady = 0;  // the shell process whose windows are up
+        std::uint32_t shellReady = 0; // the shell process whose windows are up
         // The shell's window that is told (kWmShellPresentation) when the foreground window,
         // its full-screen request or the requested bubble changes: the taskbar.
         HWND listener;
@@ -261,8 +257,14 @@ public:
     // procedures (the program's code may be gone).
     void threadEnded(std::uint32_t threadId);
     void processEnded(std::uint32_t pid);
-    // After a soft reset stopped every process: reads the display settings again.
+    // After a soft reset stopped every process: what programs asked of the shell and the
+    // icons of their modules go.
     void reboot();
+
+    // A window moved or changed its size: the system draws it again at the panel's next update
+    // (through the hook the device hands in; none: nothing is drawn).
+    void invalidate(HWND hwnd);
+    void setInvalidateHook(std::function<void(HWND)> hook);
 
     static std::uint32_t currentThreadId();
     static std::uint32_t currentProcessId();
@@ -298,12 +300,12 @@ private:
     void fixFocusAfterLossLocked(HWND gone);
     HWND nextTopLevelToActivateLocked(HWND except);
     int scaleOfProcess(std::uint32_t pid);
-    void readLogicalDpi();
 
-    Device& m_device;
+    Kernel& m_kernel;
+    Display& m_display;
     std::mutex m_lock;
     std::condition_variable_any m_changed;
-    std::atomic<int> m_logicalDpi{96};
+    std::function<void(HWND)> m_invalidate; // set at boot, cleared at power-off (locked)
 
     std::unordered_map<std::uint32_t, std::unique_ptr<Window>> m_windows;
     std::vector<HWND> m_topLevel; // topmost first

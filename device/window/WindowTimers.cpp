@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"
@@ -92,12 +91,8 @@ bool WindowSystem::takeTimerLocked(ThreadQueue& self, MSG& msg, HWND filter, UIN
     }
     if (!next)
         return false;
-    msg = {next->hwnd,
-           WM_TIMER,
-           next->id,
-           reinterpret_cast<LPARAM>(next->proc),
-           m_device.kernel().tickCount(),
-           {}};
+    msg = {next->hwnd,           WM_TIMER, next->id, reinterpret_cast<LPARAM>(next->proc),
+           m_kernel.tickCount(), {}};
     if (remove)
         next->due = now + next->period;
     return true;
@@ -127,7 +122,7 @@ bool WindowSystem::dispatchTimerProc(const MSG& msg) {
     }
     if (!proc)
         return false;
-    proc(msg.hwnd, WM_TIMER, msg.wParam, m_device.kernel().tickCount());
+    proc(msg.hwnd, WM_TIMER, msg.wParam, m_kernel.tickCount());
     return true;
 }
 

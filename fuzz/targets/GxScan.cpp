@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "device/core/Device.h"
 #include "device/memory/Memory.h"
+#include "device/system/Device.h"
 #include "fuzz/FuzzTargets.h"
 #include "platform/memory.h"
 #include "shim/ShimState.h"

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "device/core/Device.h"
 #include "device/gapi/GxRuntime.h"
+#include "device/system/Device.h"
 #include "tests/shim/ShimTest.h"
 
 namespace {

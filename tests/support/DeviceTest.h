@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
+#include "device/system/Device.h"
 
 namespace testing_support {
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <thread>
 
-#include "device/core/Device.h"
 #include "device/core/Excerpt.h"
 #include "device/core/Text.h"
 #include "device/display/Display.h"
 #include "device/display/PanelPng.h"
 #include "device/display/PowerManager.h"
 #include "device/kernel/Kernel.h"
+#include "device/system/Device.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"

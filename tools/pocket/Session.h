@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "device/core/Device.h"
+#include "device/system/Device.h"
 
 namespace pocket {
 

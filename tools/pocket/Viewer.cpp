@@ -6,11 +6,11 @@
 #include <string>
 #include <system_error>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/display/Display.h"
 #include "device/display/PanelPng.h"
 #include "device/display/PowerManager.h"
+#include "device/system/Device.h"
 #include "device/window/Automation.h"
 #include "device/window/WindowSystem.h"
 #include "platform/window.h"

@@ -8,8 +8,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "device/core/DeviceFolder.h"
 #include "device/display/PanelPng.h"
+#include "device/system/DeviceFolder.h"
 #include "tools/pocket/FsCommands.h"
 #include "tools/pocket/RegCommands.h"
 #include "tools/pocket/RunCommand.h"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "device/core/Device.h"
-#include "device/core/DeviceFolder.h"
+#include "device/core/DeviceError.h"
+#include "device/system/DeviceFolder.h"
 #include "tests/support/DeviceTest.h"
 
 using device::DeviceError;

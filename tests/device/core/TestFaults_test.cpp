@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device/core/Device.h"
+#include "device/core/DeviceOptions.h"
 #include "device/display/Display.h"
 #include "device/gapi/GxRuntime.h"
 #include "device/kernel/Kernel.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/files/FileSystem.h"
+#include "device/system/Device.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/shell.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device/core/Device.h"
+#include "device/core/DeviceOptions.h"
 #include "device/gapi/GxRuntime.h"
 #include "platform/win32.h"
 #include "tests/support/DeviceTest.h"

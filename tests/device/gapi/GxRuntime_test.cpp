@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device/core/Device.h"
+#include "device/core/DeviceOptions.h"
 #include "device/display/Display.h"
 #include "device/files/FileSystem.h"
 #include "device/gapi/GxRuntime.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "device/core/Device.h"
 #include "device/core/Text.h"
 #include "device/registry/Registry.h"
+#include "device/system/Device.h"
 #include "tests/device/registry/RegTestSupport.h"
 #include "tests/support/DeviceTest.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "device/core/Device.h"
+#include "device/system/Device.h"
 #include "platform/registry.h"
 #include "tests/device/registry/RegTestSupport.h"
 #include "tests/support/DeviceTest.h"

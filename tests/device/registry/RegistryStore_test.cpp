@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "device/core/Device.h"
+#include "device/core/DeviceError.h"
 #include "device/registry/Registry.h"
 #include "tests/device/registry/RegTestSupport.h"
 #include "tests/support/DeviceTest.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "device/core/Device.h"
 #include "device/files/FileSystem.h"
+#include "device/system/Device.h"
 #include "platform/win32.h"
 #include "tests/support/DeviceTest.h"
 

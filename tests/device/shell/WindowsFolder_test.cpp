@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device/core/Device.h"
+#include "device/system/Device.h"
 #include "platform/win32.h"
 #include "tests/support/DeviceTest.h"
 

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "device/core/Device.h"
 #include "device/files/FileSystem.h"
 #include "device/gapi/GxRuntime.h"
 #include "device/kernel/Kernel.h"
+#include "device/system/Device.h"
 #include "device/window/Automation.h"
 #include "platform/win32.h"
 #include "tests/support/DeviceTest.h"

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <thread>
 
-#include "device/core/Device.h"
 #include "device/kernel/Kernel.h"
 #include "device/registry/Registry.h"
+#include "device/system/Device.h"
 #include "device/window/DialogManager.h"
 #include "device/window/WindowSystem.h"
 #include "tests/support/Wait.h"

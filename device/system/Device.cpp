@@ -1,4 +1,4 @@
-#include "device/core/Device.h"
+#include "device/system/Device.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,24 +6,33 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 
 #include "device/controls/ControlClasses.h"
-#include "device/core/DeviceFolder.h"
+#include "device/core/Text.h"
 #include "device/display/Display.h"
+#include "device/display/PanelPng.h"
 #include "device/display/PowerManager.h"
 #include "device/files/FileSystem.h"
 #include "device/gapi/GxRuntime.h"
 #include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
+#include "device/kernel/Process.h"
+#include "device/kernel/Thread.h"
+#include "device/kernel/ThreadStop.h"
 #include "device/loader/Loader.h"
 #include "device/memory/Memory.h"
 #include "device/paint/Painter.h"
 #include "device/registry/Registry.h"
+#include "device/shell/ControlPanel.h"
 #include "device/shell/ShellClasses.h"
+#include "device/shell/ShellModule.h"
 #include "device/shell/Taskbar.h"
+#include "device/system/DeviceFolder.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
@@ -47,7 +56,7 @@ Device& Device::boot(const DeviceConfig& config) {
     device->m_registry = Registry::open(config.folder / "registry.db", config.rom / "default.reg");
     device->m_files = std::make_unique<FileSystem>(config.folder / "files", config.rom);
     device->m_memory = std::make_unique<Memory>();
-    device->m_kernel = std::make_unique<Kernel>(*device);
+    device->m_kernel = std::make_unique<Kernel>(static_cast<KernelHost&>(*device));
     // CloseHandle hands handles of other components' ranges to them through
     // Kernel::addHandleRange, and a component that keeps state per process drops it through
     // Kernel::addProcessEndHook.
@@ -60,9 +69,9 @@ Device& Device::boot(const DeviceConfig& config) {
         registry->processEnded(pid);
         files->processEnded(pid);
     });
-    device->m_loader = std::make_unique<Loader>(*device);
-    device->m_gapi = std::make_unique<GxRuntime>(*device);
-    device->m_loader->registerBuiltin(device->m_gapi->module());
+    device->m_gapi =
+        std::make_unique<GxRuntime>(*device->m_memory, device->m_config.options.faults);
+    device->makeLoader();
     device->m_display =
         std::make_unique<Display>(*device->m_memory, *device->m_registry, config.options);
     device->m_power = std::make_unique<PowerManager>(*device->m_kernel, *device->m_display);
@@ -75,12 +84,15 @@ Device& Device::boot(const DeviceConfig& config) {
     device->m_kernel->addHandleRange(
         PowerManager::kHandleMask, PowerManager::kHandleBase,
         [power](std::uint32_t h) { return power->unregister(h, Kernel::currentProcessId()); });
-    device->m_windows = std::make_unique<WindowSystem>(*device);
+    device->m_windows = std::make_unique<WindowSystem>(*device->m_kernel, *display);
     ControlClasses::registerClasses(*device->m_windows);
     ShellClasses::registerClasses(*device->m_windows);
-    device->m_painter = std::make_unique<Painter>(*device);
+    device->m_painter = std::make_unique<Painter>(*device->m_windows, *display, *device->m_memory);
+    // The painter draws the window tree: the display asks it for the latest picture before a
+    // composition, the window system hands it the windows that moved.
     Painter* painter = device->m_painter.get();
     display->setBeforeCompose([painter] { painter->flush(); });
+    device->m_windows->setInvalidateHook([painter](HWND hwnd) { painter->invalidate(hwnd); });
     g_current = device.get();
     DeviceParts parts;
     parts.device = device.get();
@@ -101,6 +113,47 @@ Device& Device::boot(const DeviceConfig& config) {
 
 Device* Device::current() {
     return g_current.load();
+}
+
+// The components' own ways in for the platform's entry points: the parts of the booted device.
+Kernel* Kernel::current() {
+    Device* device = Device::current();
+    return device ? &device->kernel() : nullptr;
+}
+
+WindowSystem* WindowSystem::current() {
+    Device* device = Device::current();
+    return device ? &device->windows() : nullptr;
+}
+
+GxRuntime* GxRuntime::current() {
+    Device* device = Device::current();
+    return device ? &device->gapi() : nullptr;
+}
+
+bool writePanelPng(const std::filesystem::path& path, std::string& error) {
+    Device* device = Device::current();
+    if (!device) {
+        error = "no device is running";
+        return false;
+    }
+    return writePanelPng(device->display(), path, error);
+}
+
+void Device::makeLoader() {
+    m_loader =
+        std::make_unique<Loader>(*m_memory, *m_files, m_config.folder, m_config.options.faults);
+    m_loader->registerBuiltin(shellModule());
+    m_loader->registerBuiltin(ControlPanel::program());
+    m_loader->registerBuiltin(m_gapi->module());
+}
+
+std::uint32_t Device::loadProgram(std::uint32_t pid, std::u16string_view path, LoadedProgram& out) {
+    return m_loader->loadProgram(pid, path, out);
+}
+
+void Device::unloadProcess(std::uint32_t pid) {
+    m_loader->unloadProcess(pid);
 }
 
 void Device::powerOff() {
@@ -129,18 +182,18 @@ void Device::resetVolatileState() {
     // The loader's state is its modules' instances and the images it laid out in memory: a
     // fresh loader has none of them.
     m_loader.reset();
-    m_loader = std::make_unique<Loader>(*this);
-    setBootedLoader(m_loader.get());
     m_gapi->reset();
-    m_loader->registerBuiltin(m_gapi->module());
-    // The display settings (the logical DPI) are read at boot.
+    makeLoader();
+    setBootedLoader(m_loader.get());
+    // The display read its settings again at power-on; the window system forgets what the
+    // programs asked of the shell.
     m_windows->reboot();
     ++m_resetCount;
 }
 
 void Device::startUp() {
     if (m_config.options.shell)
-        Taskbar::startShell(*this);
+        Taskbar::startShell(*m_kernel, *m_windows, *m_registry);
 }
 
 Device::~Device() {
@@ -150,6 +203,8 @@ Device::~Device() {
         m_kernel->shutdown();
     if (m_display)
         m_display->setBeforeCompose({});
+    if (m_windows)
+        m_windows->setInvalidateHook({});
     m_painter.reset();
     m_windows.reset();
     m_power.reset();
@@ -162,6 +217,40 @@ Device::~Device() {
     m_registry.reset();
     if (m_lockFd >= 0)
         ::close(m_lockFd);
+}
+
+// The test options' helpers for the entry points that reach the device as a whole.
+bool testFault(Device& device, std::string_view call) {
+    return device.config().options.faults.failsCall(call);
+}
+
+bool hiddenForTest(Device& device, std::u16string_view module) {
+    return device.config().options.faults.hidesModule(module);
+}
+
+bool exportHiddenForTest(Device& device, std::string_view name) {
+    return device.config().options.faults.hidesExport(name);
+}
+
+void testStall(Device& device, std::string_view call) {
+    const auto& faults = device.config().options.faults;
+    if (faults.stallCall.empty() || faults.stallCall != call || !faults.stallMilliseconds)
+        return;
+    Thread* thread = Kernel::currentThread();
+    if (!thread || !thread->process)
+        return;
+    {
+        std::lock_guard lock(device.kernel().lock());
+        if (thread->process->primary.get() == thread)
+            return;
+    }
+    // Nothing signals this; the wait ends at the deadline or when the thread is to be stopped.
+    std::mutex mutex;
+    std::condition_variable_any never;
+    std::unique_lock lock(mutex);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(faults.stallMilliseconds);
+    waitInterruptible(never, lock, deadline, [] { return false; });
 }
 
 } // namespace device

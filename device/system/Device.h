@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include "device/core/TestFaults.h"
+#include "device/core/DeviceError.h"
+#include "device/core/DeviceOptions.h"
+#include "device/kernel/KernelHost.h"
 
 namespace device {
 
@@ -26,37 +27,16 @@ class WindowSystem;
 class Painter;
 class GxRuntime;
 
-// A failure of the device itself (a folder that cannot be used, a corrupt store), as opposed
-// to an error code that a platform call returns to a program.
-class DeviceError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The frame buffer the display driver lays out and reports. The panel stays 480 x 640 whatever
-// it is; other geometries let tests reach a program's checks of the driver's answer.
-struct FrameBufferGeometry {
-    std::uint32_t width = 480;   // pixels, 1 to 2048
-    std::uint32_t height = 640;  // lines, 1 to 2048
-    std::uint32_t pitch = 960;   // bytes from one line to the next, a multiple of 16
-    std::uint32_t pixelStep = 2; // bytes from one pixel to the next, as reported
-};
-
-struct DeviceOptions {
-    bool resetFails = false; // KernelIoControl(IOCTL_HAL_REBOOT) returns FALSE
-    FrameBufferGeometry frameBuffer;
-    bool rawFrameBufferEscape = true; // false: the driver does not answer GETRAWFRAMEBUFFER
-    bool shell = true; // the shell (taskbar, Today screen) starts at boot and after every reset
-    TestFaults faults; // test options, never pocket flags
-};
-
 struct DeviceConfig {
     std::filesystem::path folder; // registry store, RAM files, the lock
     std::filesystem::path rom;    // the ROM image: default.reg and Windows/
     DeviceOptions options;
 };
 
-class Device {
+// The composition root: it makes the components in order, hands each the references and hooks
+// it needs (calls that go up the order are callbacks or interfaces declared in the lower
+// component) and takes them down in the reverse order.
+class Device : private KernelHost {
 public:
     // Boots a device in config.folder, creating the folder (first boot) when it does not
     // exist. Throws DeviceError when the folder is in use by another host process or cannot be
@@ -67,7 +47,7 @@ public:
     // Stops every device process and releases the folder.
     static void powerOff();
 
-    ~Device();
+    virtual ~Device();
 
     const DeviceConfig& config() const { return m_config; }
     bool wasFirstBoot() const { return m_firstBoot; }
@@ -87,13 +67,20 @@ public:
 
 private:
     explicit Device(const DeviceConfig& config);
-    friend class Kernel;
+    // A loader with the built-in modules: coredll.dll, the shell's library, the Control
+    // Panel's program, the game runtime. Made at boot and after every soft reset.
+    void makeLoader();
+
+    // --- KernelHost ---
+    std::uint32_t loadProgram(std::uint32_t pid, std::u16string_view path,
+                              LoadedProgram& out) override;
+    void unloadProcess(std::uint32_t pid) override;
     // The soft reset's second half, run by the kernel once every process is stopped: drops the
     // volatile state (memory regions, the loader's) and counts the reset.
-    void resetVolatileState();
+    void resetVolatileState() override;
     // The device is up (booted, or done with a soft reset): starts the shell and returns once
     // its windows are there.
-    void startUp();
+    void startUp() override;
 
     DeviceConfig m_config;
     bool m_firstBoot = false;

@@ -1,4 +1,4 @@
-#include "device/core/DeviceFolder.h"
+#include "device/system/DeviceFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "device/core/Device.h"
+#include "device/core/DeviceError.h"
 
 namespace device {
 
