@@ -11,36 +11,12 @@
 #include <functional>
 #include <string>
 
+#include "device/core/HostFd.h"
 #include "platform/errors.h"
 
 namespace device {
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    void reset(int fd) {
-        close();
-        m_fd = fd;
-    }
-    int get() const { return m_fd; }
-    // Closes now and reports whether the close succeeded (a late write error shows here).
-    bool close() {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 std::string temporaryName() {
     static std::atomic<std::uint64_t> counter{0};
@@ -49,27 +25,13 @@ std::string temporaryName() {
            std::to_string(counter.fetch_add(1)) + "-" + std::to_string(now & 0xFFFFFF);
 }
 
-bool writeAllTo(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 // Writes a temporary file beside target with fill, then renames it over target. fill returns
 // 0 or a Win32 error; on any failure the temporary file is removed and target is untouched.
 std::uint32_t replaceAtomically(const std::filesystem::path& target,
                                 const std::function<std::uint32_t(int fd)>& fill) {
     std::filesystem::path folder = target.parent_path();
     std::filesystem::path temporary;
-    Fd fd;
+    HostFd fd;
     for (int attempt = 0; attempt < 8 && fd.get() < 0; ++attempt) {
         temporary = folder / temporaryName();
         fd.reset(
@@ -126,7 +88,7 @@ std::uint32_t HostIo::errorFromErrno(int error, std::uint32_t fallback) {
 
 std::uint32_t HostIo::readAll(const std::filesystem::path& path, std::vector<std::uint8_t>& out) {
     out.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    HostFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0)
         return errorFromErrno(errno, ERROR_READ_FAULT);
     struct stat st {};
@@ -157,14 +119,14 @@ std::uint32_t HostIo::readAll(const std::filesystem::path& path, std::vector<std
 std::uint32_t HostIo::writeAtomically(const std::filesystem::path& target,
                                       std::span<const std::uint8_t> data) {
     return replaceAtomically(target, [&](int fd) -> std::uint32_t {
-        return writeAllTo(fd, data.data(), data.size()) ? 0
-                                                        : errorFromErrno(errno, ERROR_WRITE_FAULT);
+        return writeAll(fd, data.data(), data.size()) ? 0
+                                                      : errorFromErrno(errno, ERROR_WRITE_FAULT);
     });
 }
 
 std::uint32_t HostIo::copyAtomically(const std::filesystem::path& source,
                                      const std::filesystem::path& target) {
-    Fd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    HostFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (in.get() < 0)
         return errorFromErrno(errno, ERROR_READ_FAULT);
     struct stat st {};
@@ -181,16 +143,14 @@ std::uint32_t HostIo::copyAtomically(const std::filesystem::path& source,
             }
             if (n == 0)
                 return 0;
-            if (!writeAllTo(out, buffer, std::size_t(n)))
+            if (!writeAll(out, buffer, std::size_t(n)))
                 return errorFromErrno(errno, ERROR_WRITE_FAULT);
         }
     });
 }
 
 void HostIo::syncDirectory(const std::filesystem::path& folder) {
-    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
+    syncFolder(folder);
 }
 
 void HostIo::removeTemporaries(const std::filesystem::path& root) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "device/core/DeviceError.h"
+#include "device/core/HostFd.h"
 
 namespace device {
 
@@ -27,26 +28,6 @@ constexpr const char* kOwnFiles[] = {
 };
 constexpr const char* kOwnFolders[] = {"files", "tmp"};
 constexpr const char kMarkerText[] = "pocket device folder\n";
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int release() {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 [[noreturn]] void refuse(const std::string& message) {
     throw DeviceError(message);
@@ -130,7 +111,7 @@ bool isUnmarkedDevice(int dir, const std::filesystem::path& folder) {
     ::closedir(listing);
     if (!onlyOwn || kindOf(dir, "registry.db", folder) != S_IFREG)
         return false;
-    Fd store(::openat(dir, "registry.db", O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    HostFd store(::openat(dir, "registry.db", O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     char header[16] = {};
     return store.get() >= 0 && ::read(store.get(), header, sizeof header) == sizeof header &&
            std::memcmp(header, "SQLite format 3", 16) == 0;
@@ -143,15 +124,14 @@ bool isMarked(int dir, const std::filesystem::path& folder) {
 }
 
 void writeMarker(int dir, const std::filesystem::path& folder) {
-    Fd fd(::openat(dir, DeviceFolder::kMarker, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   0644));
+    HostFd fd(::openat(dir, DeviceFolder::kMarker,
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         if (errno == EEXIST) // another pocket marked it just now
             return expectKind(dir, DeviceFolder::kMarker, folder, S_IFREG);
         refuse("cannot mark " + folder.string() + " as a device folder: " + std::strerror(errno));
     }
-    const std::size_t size = sizeof kMarkerText - 1;
-    if (::write(fd.get(), kMarkerText, size) != ssize_t(size) || ::fsync(fd.get()) != 0)
+    if (!writeAll(fd.get(), kMarkerText, sizeof kMarkerText - 1) || ::fsync(fd.get()) != 0)
         refuse("cannot mark " + folder.string() + " as a device folder: " + std::strerror(errno));
 }
 
@@ -172,7 +152,7 @@ void ensureMarked(int dir, const std::filesystem::path& folder) {
 // Takes the folder's lock, so that one host process at a time uses it. The lock file holds the
 // pid of its holder, to name it when another process finds the folder in use.
 int lockFolder(int dir, const std::filesystem::path& folder) {
-    Fd fd(::openat(dir, kLock, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    HostFd fd(::openat(dir, kLock, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         if (errno == ELOOP)
             expectKind(dir, kLock, folder, S_IFREG);
@@ -203,7 +183,7 @@ void checkOwnEntries(int dir, const std::filesystem::path& folder) {
         expectKind(dir, name, folder, S_IFDIR);
     }
     // The loader empties tmp/modules at every boot.
-    Fd tmp(::openat(dir, "tmp", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    HostFd tmp(::openat(dir, "tmp", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (tmp.get() < 0)
         refuse("cannot open " + entry(folder, "tmp") + ": " + std::strerror(errno));
     expectKind(tmp.get(), "modules", folder / "tmp", S_IFDIR);
@@ -230,8 +210,8 @@ int takeHeldLock(int dir) {
     return fd;
 }
 
-Fd openFolder(const std::filesystem::path& folder) {
-    return Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+HostFd openFolder(const std::filesystem::path& folder) {
+    return HostFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 } // namespace
@@ -241,7 +221,7 @@ int DeviceFolder::open(const std::filesystem::path& folder, bool& firstBoot) {
     std::filesystem::create_directories(folder, ec);
     if (ec)
         refuse("cannot create device folder " + folder.string() + ": " + ec.message());
-    Fd dir = openFolder(folder);
+    HostFd dir = openFolder(folder);
     if (dir.get() < 0)
         refuse("cannot open device folder " + folder.string() + ": " + std::strerror(errno));
     int lock = takeHeldLock(dir.get());
@@ -249,14 +229,14 @@ int DeviceFolder::open(const std::filesystem::path& folder, bool& firstBoot) {
         ensureMarked(dir.get(), folder);
         lock = lockFolder(dir.get(), folder);
     }
-    Fd held(lock); // closed should a check below refuse the folder
+    HostFd held(lock); // closed should a check below refuse the folder
     checkOwnEntries(dir.get(), folder);
     firstBoot = !kindOf(dir.get(), "registry.db", folder);
     return held.release();
 }
 
 void DeviceFolder::wipe(const std::filesystem::path& folder) {
-    Fd dir = openFolder(folder);
+    HostFd dir = openFolder(folder);
     if (dir.get() < 0) {
         if (errno == ENOENT)
             return;
@@ -271,7 +251,7 @@ void DeviceFolder::wipe(const std::filesystem::path& folder) {
                    " file); not wiping it");
         writeMarker(dir.get(), folder);
     }
-    Fd lock(lockFolder(dir.get(), folder));
+    HostFd lock(lockFolder(dir.get(), folder));
     int copy = ::dup(dir.get());
     DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
     if (!listing) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "device/core/HostFd.h"
 #include "tools/pocket/Session.h"
 
 namespace pocket {
@@ -18,31 +19,10 @@ std::string megabytes(std::size_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    // Closes now; false when the close reports an error.
-    bool close() {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 std::string readHostFile(const std::string& path, std::size_t limit, const std::string& what) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    device::HostFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         throw CommandError(kExitUsage, "cannot read " + path + ": " + std::strerror(errno));
     struct stat st {};
@@ -78,7 +58,7 @@ void writeHostFile(const std::string& path, std::span<const std::uint8_t> bytes)
     // mkstemp opens with O_CREAT | O_EXCL under a name of its own choosing: nothing planted
     // beside the target is opened.
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    Fd fd(::mkstemp(temp.data()));
+    device::HostFd fd(::mkstemp(temp.data()));
     if (fd.get() < 0)
         throw CommandError(kExitUsage, "cannot write " + path + ": " + std::strerror(errno));
     auto fail = [&](int error) {
@@ -87,15 +67,8 @@ void writeHostFile(const std::string& path, std::span<const std::uint8_t> bytes)
     };
     if (::fchmod(fd.get(), 0644) != 0)
         fail(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(n < 0 ? errno : EIO);
-        done += std::size_t(n);
-    }
+    if (!device::writeAll(fd.get(), bytes.data(), bytes.size()))
+        fail(errno);
     if (::fsync(fd.get()) != 0)
         fail(errno);
     if (!fd.close())
@@ -103,9 +76,7 @@ void writeHostFile(const std::string& path, std::span<const std::uint8_t> bytes)
     // rename replaces a link at the target itself, never what it points to.
     if (::rename(temp.c_str(), path.c_str()) != 0)
         fail(errno);
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
+    device::syncFolder(folder);
 }
 
 } // namespace pocket
