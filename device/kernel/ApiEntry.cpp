@@ -5,6 +5,7 @@
 #include <atomic>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace device {
 
@@ -34,10 +35,22 @@ void setBootedLoader(Loader* loader) {
     g_parts.loader = loader;
 }
 
+CallbackFault::CallbackFault(std::exception_ptr original) : m_original(std::move(original)) {
+    try {
+        std::rethrow_exception(m_original);
+    } catch (const std::exception& e) {
+        m_what = e.what();
+    } catch (...) {
+        m_what = "an exception that is not a std::exception";
+    }
+}
+
 DWORD errorOfCaughtException() {
     try {
         throw;
     } catch (const ThreadStop&) {
+        throw;
+    } catch (const CallbackFault&) {
         throw;
     } catch (const abi::__forced_unwind&) {
         throw;
@@ -47,6 +60,20 @@ DWORD errorOfCaughtException() {
         return ERROR_OUTOFMEMORY;
     } catch (...) {
         return ERROR_INVALID_FUNCTION;
+    }
+}
+
+void rethrowAsCallbackFault() {
+    try {
+        throw;
+    } catch (const ThreadStop&) {
+        throw;
+    } catch (const CallbackFault&) {
+        throw;
+    } catch (const abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        throw CallbackFault(std::current_exception());
     }
 }
 

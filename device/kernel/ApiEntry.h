@@ -11,12 +11,20 @@
 //   platform/ into a program but the kernel's ThreadStop (and the host's forced unwinding of a
 //   cancelled thread), which pass through untouched.
 //
+// What a program's own callback throws (a window, dialog or timer procedure, a driver's routine
+// the device calls) is not the device's failure: callOut wraps it in a CallbackFault, which the
+// guard lets through like ThreadStop, so that it ends the program's thread (and with its
+// primary thread its process) as an uncaught exception in the program's own code does.
+//
 // A call that fails in the guard returns its own failure value and sets the last error
 // (apiCall), or returns the error itself, as the registry calls do (apiError).
 //
 // Calls that only read the calling thread's own state (GetLastError, GetCurrentThreadId, ...)
 // and the address conversions of device memory, which run inside hot loops and unwinding
 // destructors alike, read the accessor without the guard.
+
+#include <exception>
+#include <string>
 
 #include "device/kernel/ThreadStop.h"
 #include "platform/errors.h"
@@ -62,9 +70,35 @@ void setBootedParts(const DeviceParts* parts);
 // A soft reset builds a new loader.
 void setBootedLoader(Loader* loader);
 
+// An exception thrown by a program's callback, on its way out through the platform calls
+// around the callback; what() is the original's.
+class CallbackFault : public std::exception {
+public:
+    explicit CallbackFault(std::exception_ptr original);
+    const char* what() const noexcept override { return m_what.c_str(); }
+    const std::exception_ptr& original() const { return m_original; }
+
+private:
+    std::exception_ptr m_original;
+    std::string m_what;
+};
+
 // Inside a catch block: the error the exception being handled fails a call with. Rethrows
-// ThreadStop and the host's forced unwinding.
+// ThreadStop, CallbackFault and the host's forced unwinding.
 DWORD errorOfCaughtException();
+
+// Inside a catch block: rethrows the exception being handled, wrapped in a CallbackFault unless
+// it is ThreadStop, the host's forced unwinding or a CallbackFault already.
+[[noreturn]] void rethrowAsCallbackFault();
+
+// Calls a program's callback: what it throws leaves as a CallbackFault (see above).
+template <class Callback> decltype(auto) callOut(Callback&& callback) {
+    try {
+        return callback();
+    } catch (...) {
+        rethrowAsCallbackFault();
+    }
+}
 
 // Runs body(parts) behind the guard; failed (with the last error set) when the guard fails.
 template <class R, class Body> R apiCall(R failed, Body&& body) {

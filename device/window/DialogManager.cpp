@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "device/core/Text.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
@@ -456,7 +457,7 @@ LRESULT DialogManager::defDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         proc = w->dialog->proc;
     }
     if (proc) {
-        INT_PTR r = proc(hwnd, msg, wParam, lParam);
+        INT_PTR r = callOut([&] { return proc(hwnd, msg, wParam, lParam); });
         if (r) {
             switch (msg) {
             case WM_INITDIALOG:

@@ -76,7 +76,9 @@ PLATFORM_API void PostQuitMessage(int nExitCode) {
 PLATFORM_API LRESULT CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
                                      LPARAM lParam) {
     return device::apiCallAnyTime(LRESULT(0), [&](const DeviceParts*) -> LRESULT {
-        return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
+        return lpPrevWndFunc
+                   ? device::callOut([&] { return lpPrevWndFunc(hWnd, Msg, wParam, lParam); })
+                   : 0;
     });
 }
 

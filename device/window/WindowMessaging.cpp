@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
 #include "device/window/InternalMessages.h"
@@ -57,7 +58,7 @@ LRESULT WindowSystem::callWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
             return 0;
         proc = w->proc;
     }
-    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+    return proc ? callOut([&] { return proc(hwnd, msg, wParam, lParam); }) : 0;
 }
 
 LRESULT WindowSystem::sendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

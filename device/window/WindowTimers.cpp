@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/window/WindowSystem.h"
 #include "platform/errors.h"
@@ -122,7 +123,7 @@ bool WindowSystem::dispatchTimerProc(const MSG& msg) {
     }
     if (!proc)
         return false;
-    proc(msg.hwnd, WM_TIMER, msg.wParam, m_kernel.tickCount());
+    callOut([&] { proc(msg.hwnd, WM_TIMER, msg.wParam, m_kernel.tickCount()); });
     return true;
 }
 

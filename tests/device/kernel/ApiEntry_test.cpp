@@ -190,4 +190,65 @@ TEST_F(ApiEntryTest, ThreadStopPassesThrough) {
     EXPECT_EQ(result.exitCode, 5);
 }
 
+// What a program's own procedure throws is not the device's failure: it comes out of the
+// platform call that called the procedure (to end the program as an uncaught exception of its
+// own would), instead of turning into that call's error.
+LRESULT CALLBACK faultingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_USER)
+        throw std::runtime_error("procedure fault");
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void CALLBACK faultingTimer(HWND, UINT, UINT_PTR, DWORD) {
+    throw std::runtime_error("procedure fault");
+}
+
+TEST_F(ApiEntryTest, AProcedureFaultLeavesThroughTheCallThatCalledIt) {
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> trigger;
+    };
+    const std::vector<Case> cases = {
+        {"SendMessageW", [](HWND w) { SendMessageW(w, WM_USER, 0, 0); }},
+        {"DispatchMessageW",
+         [](HWND w) {
+             PostMessageW(w, WM_USER, 0, 0);
+             MSG msg{};
+             while (GetMessageW(&msg, HWND{}, 0, 0) > 0)
+                 DispatchMessageW(&msg);
+         }},
+        {"CallWindowProcW", [](HWND w) { CallWindowProcW(faultingProc, w, WM_USER, 0, 0); }},
+        {"a timer procedure",
+         [](HWND w) {
+             SetTimer(w, 1, 1, faultingTimer);
+             MSG msg{};
+             while (GetMessageW(&msg, HWND{}, 0, 0) > 0)
+                 DispatchMessageW(&msg);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string what;
+        auto result = runProcess([&] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = faultingProc;
+            wc.lpszClassName = u"Faulting";
+            RegisterClassW(&wc);
+            HWND w = CreateWindowExW(0, u"Faulting", u"", WS_POPUP, 0, 0, 10, 10, HWND{}, HMENU{},
+                                     HINSTANCE{}, nullptr);
+            if (!w)
+                return 1;
+            try {
+                c.trigger(w);
+            } catch (const device::CallbackFault& fault) {
+                what = fault.what();
+                return 42;
+            }
+            return 2; // the call swallowed the fault
+        });
+        EXPECT_EQ(result.exitCode, 42);
+        EXPECT_EQ(what, "procedure fault");
+    }
+}
+
 } // namespace
