@@ -5,6 +5,7 @@
 
 #include "device/controls/Control.h"
 #include "device/core/Text.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/paint/DibImage.h"
 #include "device/paint/MnemonicText.h"
 #include "device/window/WindowSystem.h"
@@ -309,9 +310,10 @@ LRESULT CommandBar::onSetBitmapSize(HWND hwnd, LPARAM size) {
 }
 
 bool CommandBar::isCommandBar(HWND hwnd) {
-    WindowSystem* ws = WindowSystem::current();
-    if (!ws)
+    const DeviceParts* parts = bootedParts();
+    if (!parts)
         return false;
+    WindowSystem* ws = parts->windows;
     std::lock_guard lock(ws->lock());
     return ws->stateLocked<State>(hwnd) != nullptr;
 }

@@ -1,5 +1,6 @@
 #include "device/controls/Control.h"
 
+#include "device/kernel/ApiEntry.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
@@ -16,7 +17,7 @@ int scaleOf(WindowSystem& ws, HWND hwnd) {
 } // namespace
 
 WindowSystem& Control::windows() {
-    return *WindowSystem::current();
+    return *bootedParts()->windows;
 }
 
 DWORD Control::style(HWND hwnd) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "device/core/Text.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
@@ -99,7 +100,7 @@ void DialogManager::registerClasses(WindowSystem& windows) {
 
 HWND DialogManager::create(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc,
                            LPARAM param, bool modal, bool messageBox) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     int s = ws.callerScale();
     int bx, by;
     ws.dialogBaseUnits(s, bx, by);
@@ -235,7 +236,7 @@ HWND DialogManager::create(HINSTANCE instance, const DialogTemplate& t, HWND par
 }
 
 INT_PTR DialogManager::runModal(HWND dialog, HWND owner) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     bool disabledOwner = false;
     if (owner && IsWindowEnabled(owner)) {
         ws.enableWindow(owner, false);
@@ -282,7 +283,7 @@ INT_PTR DialogManager::runModal(HWND dialog, HWND owner) {
 }
 
 bool DialogManager::endDialog(HWND dialog, INT_PTR result) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     bool modal;
     {
         std::lock_guard lock(ws.lock());
@@ -301,7 +302,7 @@ bool DialogManager::endDialog(HWND dialog, INT_PTR result) {
 }
 
 HWND DialogManager::nextTabItem(HWND dialog, HWND ctl, bool previous) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     std::lock_guard lock(ws.lock());
     std::vector<HWND> controls;
     collectControls(ws, dialog, controls);
@@ -327,7 +328,7 @@ HWND DialogManager::nextTabItem(HWND dialog, HWND ctl, bool previous) {
 }
 
 HWND DialogManager::nextGroupItem(HWND dialog, HWND ctl, bool previous) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     std::lock_guard lock(ws.lock());
     Window* c = ws.windowLocked(ctl, false);
     if (!c || !c->parent)
@@ -363,7 +364,7 @@ HWND DialogManager::nextGroupItem(HWND dialog, HWND ctl, bool previous) {
 }
 
 void DialogManager::focusControl(HWND, HWND ctl) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     LRESULT code = ws.sendMessage(ctl, WM_GETDLGCODE, 0, 0);
     bool failed;
     ws.setFocus(ctl, failed);
@@ -372,7 +373,7 @@ void DialogManager::focusControl(HWND, HWND ctl) {
 }
 
 bool DialogManager::isDialogMessage(HWND dialog, MSG& msg) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     {
         std::lock_guard lock(ws.lock());
         if (!msg.hwnd || (msg.hwnd != dialog && !ws.isDescendantLocked(dialog, msg.hwnd)))
@@ -446,7 +447,7 @@ bool DialogManager::isDialogMessage(HWND dialog, MSG& msg) {
 }
 
 LRESULT DialogManager::defDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     DLGPROC proc = nullptr;
     {
         std::lock_guard lock(ws.lock());
