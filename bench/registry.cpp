@@ -88,7 +88,7 @@ double writeRate(HKEY key) {
 int main() {
     testing_support::TempDir dir;
     auto config = configIn(dir);
-    device::Device::boot(config);
+    device::Device& device = device::Device::boot(config);
 
     HKEY key = createKey(HKEY_LOCAL_MACHINE, u"Software\\Bench\\Reads");
     for (DWORD i = 0; i < 100; ++i) {
@@ -118,7 +118,7 @@ int main() {
         }
     }
     auto start = Clock::now();
-    if (auto error = device::Device::current()->registry().importText(text)) {
+    if (auto error = device.registry().importText(text)) {
         std::fprintf(stderr, "import failed: %s\n", error->message.c_str());
         return 1;
     }

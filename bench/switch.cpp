@@ -117,9 +117,9 @@ int main() {
     device::DeviceConfig config;
     config.folder = dir.path() / "device";
     config.rom = POCKET_TEST_ROM;
-    device::Device::boot(config);
+    device::Device& device = device::Device::boot(config);
     std::uint32_t pid = 0;
-    auto& kernel = device::Device::current()->kernel();
+    auto& kernel = device.kernel();
     if (kernel.startProcess(
             u"\\Windows\\bench.exe", u"",
             [] {

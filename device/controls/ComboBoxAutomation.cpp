@@ -2,6 +2,7 @@
 
 #include "device/controls/ComboBox.h"
 #include "device/controls/ListEntries.h"
+#include "device/core/Metrics.h"
 #include "device/window/Automation.h"
 #include "device/window/WindowSystem.h"
 
@@ -53,7 +54,7 @@ bool ComboBox::chooseByTap(WindowSystem& windows, HWND combo, std::u16string_vie
         // The arrow at the right end of the field drops the list (anywhere does for a
         // drop-down list).
         Automation automation(windows);
-        int arrow = 13 * windows.logicalDpi() / 96;
+        int arrow = metrics::scaled(metrics::kArrowWidth, windows.logicalDpi());
         automation.tap(POINT{l->field.right - arrow / 2 - 1, (l->field.top + l->field.bottom) / 2});
         if (!automation.waitIdle(timeout))
             return false;

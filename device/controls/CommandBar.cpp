@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "device/controls/Control.h"
+#include "device/core/Metrics.h"
 #include "device/core/Text.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/paint/DibImage.h"
 #include "device/paint/MnemonicText.h"
 #include "device/window/WindowSystem.h"
@@ -13,6 +15,9 @@
 namespace device {
 
 namespace {
+
+// At 96 DPI: the bar's room left of its first button, and above and below its buttons.
+constexpr int kInset96 = 2;
 
 // "prompt\ntip": either part names the button.
 bool labelMatches(std::u16string_view label, std::u16string_view wanted) {
@@ -59,9 +64,10 @@ void CommandBar::State::layout(WindowSystem& ws, HWND hwnd) {
     int dpi = ws.logicalDpi();
     int buttonWidth = (imageWidth + kButtonFrame) * scale;
     int buttonHeight = (imageHeight + kButtonFrame) * scale;
-    int height = std::max(kHeight96 * dpi / 96, buttonHeight + 4 * dpi / 96);
+    int height = std::max(metrics::scaled(kHeight96, dpi),
+                          buttonHeight + metrics::scaled(2 * kInset96, dpi));
     int top = (height - buttonHeight) / 2;
-    int x = 2 * dpi / 96;
+    int x = metrics::scaled(kInset96, dpi);
     for (BarButton& b : buttons) {
         if (b.state & TBSTATE_HIDDEN) {
             b.rect = {x, top, x, top + buttonHeight};
@@ -69,7 +75,7 @@ void CommandBar::State::layout(WindowSystem& ws, HWND hwnd) {
         }
         int width = buttonWidth;
         if (b.separator())
-            width = b.image > 0 ? b.image * scale : kSeparator96 * dpi / 96;
+            width = b.image > 0 ? b.image * scale : metrics::scaled(metrics::kBarSeparator, dpi);
         b.rect = {x, top, x + width, top + buttonHeight};
         x += width;
     }
@@ -309,9 +315,10 @@ LRESULT CommandBar::onSetBitmapSize(HWND hwnd, LPARAM size) {
 }
 
 bool CommandBar::isCommandBar(HWND hwnd) {
-    WindowSystem* ws = WindowSystem::current();
-    if (!ws)
+    const DeviceParts* parts = bootedParts();
+    if (!parts)
         return false;
+    WindowSystem* ws = parts->windows;
     std::lock_guard lock(ws->lock());
     return ws->stateLocked<State>(hwnd) != nullptr;
 }

@@ -31,7 +31,6 @@ public:
     static constexpr const char16_t* kToolbarClassName = u"ToolbarWindow32";
     // At 96 DPI; scaled with the logical DPI.
     static constexpr int kHeight96 = 26;
-    static constexpr int kSeparator96 = 6;
     static constexpr int kButtonFrame = 7; // program pixels around an image
     static constexpr int kDefaultImageWidth = 16;
     static constexpr int kDefaultImageHeight = 15;

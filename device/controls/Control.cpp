@@ -1,5 +1,7 @@
 #include "device/controls/Control.h"
 
+#include "device/core/Metrics.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
@@ -16,7 +18,7 @@ int scaleOf(WindowSystem& ws, HWND hwnd) {
 } // namespace
 
 WindowSystem& Control::windows() {
-    return *WindowSystem::current();
+    return *bootedParts()->windows;
 }
 
 DWORD Control::style(HWND hwnd) {
@@ -68,7 +70,7 @@ int Control::charWidth(HWND hwnd) {
 int Control::arrowWidth(HWND hwnd) {
     WindowSystem& ws = windows();
     int s = scaleOf(ws, hwnd);
-    return 13 * ws.logicalDpi() / 96 / s;
+    return metrics::scaled(metrics::kArrowWidth, ws.logicalDpi()) / s;
 }
 
 RECT Control::clientRect(HWND hwnd) {

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "device/controls/Control.h"
+#include "device/core/Metrics.h"
 #include "device/core/Text.h"
 #include "device/paint/MnemonicText.h"
 #include "device/window/WindowSystem.h"
@@ -25,9 +26,9 @@ void TabControl::State::layout(WindowSystem& ws, HWND hwnd) {
     RECT client = ws.clientScreenRectLocked(*w);
     int height = client.bottom - client.top;
     int dpi = ws.logicalDpi();
-    int tabHeight = kTabHeight96 * dpi / 96;
-    int margin = kTabMargin96 * dpi / 96;
-    int charWidth = 6 * dpi / 96;
+    int tabHeight = metrics::scaled(kTabHeight96, dpi);
+    int margin = metrics::scaled(kTabMargin96, dpi);
+    int charWidth = metrics::scaled(metrics::kDialogBaseX, dpi);
     int top = (w->style & TCS_BOTTOM) ? height - tabHeight : 0;
     int x = 0;
     for (Tab& tab : tabs) {
@@ -276,8 +277,8 @@ LRESULT TabControl::onAdjustRect(HWND hwnd, BOOL larger, RECT* r) {
     int scale = Control::withState<State>(hwnd, 1, [](State& s) { return s.scale; });
     WindowSystem& ws = Control::windows();
     int dpi = ws.logicalDpi();
-    int tabHeight = kTabHeight96 * dpi / 96 / scale;
-    int margin = 2 * dpi / 96 / scale;
+    int tabHeight = metrics::scaled(kTabHeight96, dpi) / scale;
+    int margin = metrics::scaled(kPageMargin96, dpi) / scale;
     bool bottom = (Control::style(hwnd) & TCS_BOTTOM) != 0;
     int sign = larger ? -1 : 1;
     r->left += sign * margin;

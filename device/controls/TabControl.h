@@ -28,6 +28,7 @@ public:
     // At 96 DPI; scaled with the logical DPI.
     static constexpr int kTabHeight96 = 20;
     static constexpr int kTabMargin96 = 6;
+    static constexpr int kPageMargin96 = 2; // between the control's frame and its page
 
     struct Tab {
         std::u16string text;

@@ -15,6 +15,8 @@ inline constexpr int kCaptionHeight = 13;  // a title bar
 inline constexpr int kCaptionOkWidth = 25; // the title bar's OK button
 inline constexpr int kTaskbarHeight = 26;  // the shell's taskbar, left free by full-screen dialogs
 inline constexpr int kBorder = 1;          // a window's border line
+inline constexpr int kArrowWidth = 13;     // the arrow button at the right end of a combo box
+inline constexpr int kBarSeparator = 6;    // a separator between a command or menu bar's buttons
 // Dialog base units: the 8-point dialog font measures 6 x 13 pixels at 96 DPI.
 inline constexpr int kDialogBaseX = 6;
 inline constexpr int kDialogBaseY = 13;

@@ -75,8 +75,8 @@ bool exportHiddenForTest(Device& device, std::string_view name);
 // process is stopped.
 void testStall(Device& device, std::string_view call);
 
-// The same for entry points that reach the device through Device::current(); no device, no
-// fault.
+// The same for entry points that reach the device through the booted parts' pointer; no
+// device, no fault.
 inline bool testFault(Device* device, std::string_view call) {
     return device && testFault(*device, call);
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "device/core/TestFaults.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/ThreadStop.h"
 #include "device/loader/Loader.h"
@@ -28,7 +29,8 @@ constexpr short kVkApp4 = 0xC4;
 
 GxRuntime* runtime() {
     stopPoint();
-    return GxRuntime::current();
+    const DeviceParts* parts = bootedParts();
+    return parts ? parts->gapi : nullptr;
 }
 
 int gxOpenDisplay(HWND window, DWORD flags) {

@@ -40,9 +40,6 @@ class GxRuntime {
 public:
     GxRuntime(Memory& memory, const TestFaults& faults);
 
-    // The runtime of the booted device, or null: the exports' way in.
-    static GxRuntime* current();
-
     // The built-in module to register with the loader (at boot and after a soft reset).
     BuiltinModule module();
 

@@ -34,9 +34,11 @@ namespace device {
 class Device;
 class Display;
 class FileSystem;
+class GxRuntime;
 class Kernel;
 class Loader;
 class Memory;
+class Painter;
 class PowerManager;
 class Registry;
 class WindowSystem;
@@ -46,7 +48,7 @@ struct TestFaults;
 // they are built; power-off takes them back after every device thread has stopped and before
 // any part goes.
 struct DeviceParts {
-    Device* device = nullptr;           // only for the test helpers of TestFaults.h
+    Device* device = nullptr;           // for the test helpers of TestFaults.h and test fixtures
     const TestFaults* faults = nullptr; // the device's test options
     bool resetFails = false;            // KernelIoControl(IOCTL_HAL_REBOOT) is refused
     Kernel* kernel = nullptr;
@@ -57,6 +59,8 @@ struct DeviceParts {
     Display* display = nullptr;
     PowerManager* power = nullptr;
     WindowSystem* windows = nullptr;
+    Painter* painter = nullptr;
+    GxRuntime* gapi = nullptr; // the game runtime's exports
 };
 
 // The one error of every call made while no device is booted: no handle of any kind (key,

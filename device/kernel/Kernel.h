@@ -50,9 +50,6 @@ public:
     Kernel(const Kernel&) = delete;
     Kernel& operator=(const Kernel&) = delete;
 
-    // The kernel of the booted device, or null.
-    static Kernel* current();
-
     // --- Processes, for pocket run and the tests ---
 
     // Starts the program at path (a device path) through the loader; the result is a Win32

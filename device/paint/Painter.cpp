@@ -1,7 +1,6 @@
 #include "device/paint/Painter.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include <cairo.h>
 
@@ -16,8 +15,6 @@
 namespace device {
 
 namespace {
-
-std::atomic<Painter*> g_current{nullptr};
 
 RECT intersect(const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -48,7 +45,6 @@ bool programDrawn(const Window& w) {
 
 Painter::Painter(WindowSystem& windows, Display& display, Memory& memory)
     : m_windows(windows), m_display(display), m_memory(memory) {
-    g_current = this;
     std::uint64_t drawn;
     {
         std::lock_guard lock(m_windows.lock());
@@ -65,8 +61,6 @@ Painter::~Painter() {
         m_windows.setIdleFlusherLocked(false);
     }
     m_idleFlusher.join();
-    Painter* self = this;
-    g_current.compare_exchange_strong(self, nullptr);
 }
 
 void Painter::flushAtIdlePoints(std::uint64_t drawn) {
@@ -83,10 +77,6 @@ void Painter::flushAtIdlePoints(std::uint64_t drawn) {
         drawn = point;
         m_windows.idleFlushedLocked(point);
     }
-}
-
-Painter* Painter::current() {
-    return g_current.load();
 }
 
 void Painter::invalidate(HWND hwnd) {

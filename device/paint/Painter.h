@@ -40,9 +40,6 @@ public:
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
-    // The painter of the booted device, or null.
-    static Painter* current();
-
     // Draws what changed since the last flush. Safe from any thread that does not hold the
     // window system's lock.
     void flush();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/core/Text.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/shell/ControlPanelWindow.h"
 #include "device/shell/CplApplet.h"
 #include "device/window/WindowSystem.h"
@@ -23,7 +24,7 @@ public:
 };
 
 void setServed(HWND host, CplApplet* applet, int item) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     std::lock_guard lock(ws.lock());
     if (auto* state = ws.stateLocked<HostState>(host)) {
         state->applet = applet;
@@ -32,7 +33,7 @@ void setServed(HWND host, CplApplet* applet, int item) {
 }
 
 std::pair<CplApplet*, int> served(HWND host) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     std::lock_guard lock(ws.lock());
     auto* state = ws.stateLocked<HostState>(host);
     return state ? std::pair(state->applet, state->item) : std::pair<CplApplet*, int>(nullptr, 0);
@@ -145,7 +146,7 @@ int ControlPanel::openItem(const std::u16string& file, int index) {
 LRESULT ControlPanel::hostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_NCCREATE:
-        WindowSystem::current()->setState(hwnd, std::make_unique<HostState>());
+        bootedParts()->windows->setState(hwnd, std::make_unique<HostState>());
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     case kWmOpenAgain: {
         auto [applet, item] = served(hwnd);

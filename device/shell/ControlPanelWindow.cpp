@@ -5,6 +5,7 @@
 #include "device/controls/Control.h"
 #include "device/core/Metrics.h"
 #include "device/core/Text.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/shell/ShellMetrics.h"
 #include "device/window/InternalMessages.h"
 #include "device/window/WindowSystem.h"
@@ -73,7 +74,7 @@ LRESULT onCreate(HWND hwnd, const CREATESTRUCTW& cs) {
     if (!list)
         return -1;
     // Icons of 16 pixels at 96 DPI, 32 at 192.
-    int dpi = WindowSystem::current()->logicalDpi();
+    int dpi = bootedParts()->windows->logicalDpi();
     SendMessageW(list, kLbSetIconSize, WPARAM(metrics::scaled(kIconSize96, dpi)), 0);
     Control::withState<State>(hwnd, [&](State& s) { s.list = list; });
     return 0;
@@ -119,7 +120,7 @@ void ControlPanelWindow::registerClass(WindowSystem& windows) {
 LRESULT ControlPanelWindow::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_NCCREATE:
-        WindowSystem::current()->setState(hwnd, std::make_unique<State>());
+        bootedParts()->windows->setState(hwnd, std::make_unique<State>());
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_CREATE:
         return onCreate(hwnd, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
@@ -134,7 +135,7 @@ LRESULT ControlPanelWindow::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 }
 
 int ControlPanelWindow::run() {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     RECT area = ShellMetrics::workArea(ws);
     HWND hwnd = CreateWindowExW(WS_EX_CAPTIONOKBTN, kClassName, kCaption, WS_POPUP | WS_CAPTION,
                                 area.left, area.top, area.right - area.left, area.bottom - area.top,

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "device/core/Text.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintRegistry.h"
@@ -23,7 +24,7 @@ constexpr int kWidth = WindowSystem::kPanelWidth / 2;
 // Lays the list out below the taskbar, one row an entry, as long as the panel allows.
 void fill(HWND hwnd) {
     auto entries = Launcher::listPrograms();
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     RECT rect;
     {
         std::lock_guard lock(ws.lock());
@@ -44,7 +45,7 @@ void fill(HWND hwnd) {
 }
 
 void onTap(HWND hwnd, int y) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     std::u16string path;
     {
         std::lock_guard lock(ws.lock());
@@ -59,7 +60,7 @@ void onTap(HWND hwnd, int y) {
     ShowWindow(hwnd, SW_HIDE);
     std::uint32_t pid = 0;
     // A program that does not load leaves nothing behind; the shell goes on.
-    if (Kernel::current()->startProcess(path, u"", pid) != 0)
+    if (bootedParts()->kernel->startProcess(path, u"", pid) != 0)
         pid = 0;
     std::lock_guard lock(ws.lock());
     if (auto* state = ws.stateLocked<LauncherState>(hwnd)) {
@@ -106,7 +107,7 @@ LRESULT Launcher::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             ShellSettings::fontPixels(settings.systemFontHeight, settings.logicalDpi);
         state->fontBold = settings.systemFontBold;
         state->rowHeight = state->fontPixels * 3 / 2 + 4;
-        WindowSystem::current()->setState(hwnd, std::move(state));
+        bootedParts()->windows->setState(hwnd, std::move(state));
         return 0;
     }
     case WM_LBUTTONUP:
@@ -126,7 +127,7 @@ LRESULT Launcher::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void Launcher::hide() {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     HWND launcher;
     {
         std::lock_guard lock(ws.lock());
@@ -139,7 +140,7 @@ void Launcher::hide() {
 }
 
 void Launcher::toggle() {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     HWND launcher;
     bool visible;
     {

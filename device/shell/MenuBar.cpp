@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "device/controls/Control.h"
+#include "device/core/Metrics.h"
 #include "device/core/Text.h"
 #include "device/paint/MnemonicText.h"
 #include "device/paint/PaintRegistry.h"
@@ -16,6 +17,9 @@
 namespace device {
 
 namespace {
+
+// At 96 DPI: the room left and right of a label.
+constexpr int kLabelMargin96 = 6;
 
 // What SHCreateMenuBar hands the new window through CREATESTRUCTW::lpCreateParams.
 struct MenuBarInit {
@@ -47,12 +51,13 @@ void MenuBar::State::layout(WindowSystem& ws, HWND hwnd) {
     RECT r = ws.screenRectLocked(*w);
     int height = r.bottom - r.top;
     int dpi = ws.logicalDpi();
-    int charWidth = 6 * dpi / 96, margin = 6 * dpi / 96;
+    int charWidth = metrics::scaled(metrics::kDialogBaseX, dpi);
+    int margin = metrics::scaled(kLabelMargin96, dpi);
     int x = 0;
     for (BarButton& b : buttons) {
         int width = std::max(height, static_cast<int>(b.label.size()) * charWidth + 2 * margin);
         if (b.separator())
-            width = 6 * dpi / 96;
+            width = metrics::scaled(metrics::kBarSeparator, dpi);
         b.rect = {x, 0, x + width, height};
         x += width;
     }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "device/core/Metrics.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintContext.h"
 #include "device/paint/PaintRegistry.h"
@@ -30,7 +31,7 @@ LRESULT NotificationBubble::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         auto state = std::make_unique<State>();
         state->fontPixels =
             ShellSettings::fontPixels(settings.systemFontHeight, settings.logicalDpi);
-        WindowSystem::current()->setState(hwnd, std::move(state));
+        bootedParts()->windows->setState(hwnd, std::move(state));
         return 0;
     }
     case WM_CLOSE:
@@ -51,7 +52,7 @@ void NotificationBubble::paint(PaintContext& c) {
 
 void NotificationBubble::show(const std::optional<std::u16string>& text,
                               const ShellSettings& settings) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     HWND bubble;
     {
         std::lock_guard lock(ws.lock());

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintRegistry.h"
@@ -34,7 +35,7 @@ void updateClock(HWND hwnd) {
     localtime_r(&t, &local);
     std::u16string text = Taskbar::formatClock(local.tm_hour, local.tm_min);
     {
-        WindowSystem& ws = *WindowSystem::current();
+        WindowSystem& ws = *bootedParts()->windows;
         std::lock_guard lock(ws.lock());
         if (auto* state = ws.stateLocked<TaskbarState>(hwnd); state && state->clockText != text) {
             state->clockText = std::move(text);
@@ -49,7 +50,7 @@ void updateClock(HWND hwnd) {
 }
 
 void onTap(HWND hwnd, int x, int y) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     bool onStart;
     HWND okFor;
     {
@@ -69,7 +70,7 @@ void onTap(HWND hwnd, int x, int y) {
 
 // Follows the foreground window's full-screen request and the bubble automation asked for.
 void onPresentation(HWND hwnd) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     DWORD bits = 0;
     bool visible = false;
     std::optional<std::u16string> bubble;
@@ -144,7 +145,7 @@ LRESULT Taskbar::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         int clockWidth = state->fontPixels * 3 + height / 2;
         state->clock = {cs->cx - clockWidth, 0, cs->cx, height};
         state->settings = settings;
-        WindowSystem& ws = *WindowSystem::current();
+        WindowSystem& ws = *bootedParts()->windows;
         ws.setState(hwnd, std::move(state));
         {
             std::lock_guard lock(ws.lock());

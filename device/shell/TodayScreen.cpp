@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "device/core/Text.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/paint/AppearanceHash.h"
 #include "device/paint/PaintRegistry.h"
 #include "device/shell/ShellPaint.h"
@@ -76,7 +77,7 @@ LRESULT TodayScreen::proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
         auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         const auto& settings = *static_cast<const ShellSettings*>(cs->lpCreateParams);
-        WindowSystem::current()->setState(hwnd, layOut(settings, cs->cx, cs->cy));
+        bootedParts()->windows->setState(hwnd, layOut(settings, cs->cx, cs->cy));
         return 0;
     }
     case WM_CLOSE:

@@ -106,38 +106,20 @@ Device& Device::boot(const DeviceConfig& config) {
     parts.display = device->m_display.get();
     parts.power = device->m_power.get();
     parts.windows = device->m_windows.get();
+    parts.painter = device->m_painter.get();
+    parts.gapi = device->m_gapi.get();
     setBootedParts(&parts);
     device->startUp();
     return *device.release();
 }
 
-Device* Device::current() {
-    return g_current.load();
-}
-
-// The components' own ways in for the platform's entry points: the parts of the booted device.
-Kernel* Kernel::current() {
-    Device* device = Device::current();
-    return device ? &device->kernel() : nullptr;
-}
-
-WindowSystem* WindowSystem::current() {
-    Device* device = Device::current();
-    return device ? &device->windows() : nullptr;
-}
-
-GxRuntime* GxRuntime::current() {
-    Device* device = Device::current();
-    return device ? &device->gapi() : nullptr;
-}
-
 bool writePanelPng(const std::filesystem::path& path, std::string& error) {
-    Device* device = Device::current();
-    if (!device) {
+    const DeviceParts* parts = bootedParts();
+    if (!parts) {
         error = "no device is running";
         return false;
     }
-    return writePanelPng(device->display(), path, error);
+    return writePanelPng(*parts->display, path, error);
 }
 
 void Device::makeLoader() {

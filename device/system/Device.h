@@ -42,8 +42,6 @@ public:
     // exist. Throws DeviceError when the folder is in use by another host process or cannot be
     // used. Only one device may be booted at a time in a host process.
     static Device& boot(const DeviceConfig& config);
-    // The booted device, or null.
-    static Device* current();
     // Stops every device process and releases the folder.
     static void powerOff();
 

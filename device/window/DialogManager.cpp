@@ -100,7 +100,7 @@ void DialogManager::registerClasses(WindowSystem& windows) {
 
 HWND DialogManager::create(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc,
                            LPARAM param, bool modal, bool messageBox) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     int s = ws.callerScale();
     int bx, by;
     ws.dialogBaseUnits(s, bx, by);
@@ -236,7 +236,7 @@ HWND DialogManager::create(HINSTANCE instance, const DialogTemplate& t, HWND par
 }
 
 INT_PTR DialogManager::runModal(HWND dialog, HWND owner) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     bool disabledOwner = false;
     if (owner && IsWindowEnabled(owner)) {
         ws.enableWindow(owner, false);
@@ -283,7 +283,7 @@ INT_PTR DialogManager::runModal(HWND dialog, HWND owner) {
 }
 
 bool DialogManager::endDialog(HWND dialog, INT_PTR result) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     bool modal;
     {
         std::lock_guard lock(ws.lock());
@@ -302,7 +302,7 @@ bool DialogManager::endDialog(HWND dialog, INT_PTR result) {
 }
 
 HWND DialogManager::nextTabItem(HWND dialog, HWND ctl, bool previous) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     std::lock_guard lock(ws.lock());
     std::vector<HWND> controls;
     collectControls(ws, dialog, controls);
@@ -328,7 +328,7 @@ HWND DialogManager::nextTabItem(HWND dialog, HWND ctl, bool previous) {
 }
 
 HWND DialogManager::nextGroupItem(HWND dialog, HWND ctl, bool previous) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     std::lock_guard lock(ws.lock());
     Window* c = ws.windowLocked(ctl, false);
     if (!c || !c->parent)
@@ -364,7 +364,7 @@ HWND DialogManager::nextGroupItem(HWND dialog, HWND ctl, bool previous) {
 }
 
 void DialogManager::focusControl(HWND, HWND ctl) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     LRESULT code = ws.sendMessage(ctl, WM_GETDLGCODE, 0, 0);
     bool failed;
     ws.setFocus(ctl, failed);
@@ -373,7 +373,7 @@ void DialogManager::focusControl(HWND, HWND ctl) {
 }
 
 bool DialogManager::isDialogMessage(HWND dialog, MSG& msg) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     {
         std::lock_guard lock(ws.lock());
         if (!msg.hwnd || (msg.hwnd != dialog && !ws.isDescendantLocked(dialog, msg.hwnd)))
@@ -447,7 +447,7 @@ bool DialogManager::isDialogMessage(HWND dialog, MSG& msg) {
 }
 
 LRESULT DialogManager::defDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    WindowSystem& ws = *WindowSystem::current();
+    WindowSystem& ws = *bootedParts()->windows;
     DLGPROC proc = nullptr;
     {
         std::lock_guard lock(ws.lock());

@@ -65,9 +65,6 @@ public:
     WindowSystem(const WindowSystem&) = delete;
     WindowSystem& operator=(const WindowSystem&) = delete;
 
-    // The window system of the booted device, or null.
-    static WindowSystem* current();
-
     std::mutex& lock() { return m_lock; }
     std::condition_variable_any& changed() { return m_changed; }
 

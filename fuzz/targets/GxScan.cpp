@@ -49,9 +49,9 @@ Memory& memory() {
         config.folder = g_folder / "device";
         config.rom = POCKET_FUZZ_ROM;
         config.options.shell = false;
-        device::Device::boot(config);
+        device::Device& device = device::Device::boot(config);
         std::atexit(powerOffAtExit);
-        return &device::Device::current()->memory();
+        return &device.memory();
     }();
     return *booted;
 }

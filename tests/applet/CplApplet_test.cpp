@@ -50,8 +50,7 @@ TEST_F(CplAppletTest, AnswersEveryMessageAndFillsOnlyTheNewInquiryRecord) {
         {0x111, 0},    {0xFFFFFFFF, 0},
     };
     withApplet([&](HMODULE, const Entry& cpl) {
-        std::size_t windows =
-            device::Automation(device::Device::current()->windows()).topLevelWindows().size();
+        std::size_t windows = device::Automation(dev().windows()).topLevelWindows().size();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.msg);
             std::uint8_t record[sizeof(NEWCPLINFOW) + 16];
@@ -61,8 +60,7 @@ TEST_F(CplAppletTest, AnswersEveryMessageAndFillsOnlyTheNewInquiryRecord) {
                                     [](std::uint8_t b) { return b == 0xCD; }));
         }
         // None of them opened anything.
-        EXPECT_EQ(device::Automation(device::Device::current()->windows()).topLevelWindows().size(),
-                  windows);
+        EXPECT_EQ(device::Automation(dev().windows()).topLevelWindows().size(), windows);
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "device/core/Text.h"
 #include "device/files/FileSystem.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/shell/MenuBar.h"
 #include "device/window/WindowSystem.h"
@@ -16,7 +17,7 @@ namespace applet_test {
 namespace {
 
 device::Device& dev() {
-    return *device::Device::current();
+    return *device::bootedParts()->device;
 }
 
 bool WaitFor(const std::function<bool()>& done) {

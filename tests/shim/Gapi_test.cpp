@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "device/gapi/GxRuntime.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/system/Device.h"
 #include "tests/shim/ShimTest.h"
 
@@ -23,7 +24,7 @@ DWORD word(DEVADDR address) {
 }
 
 device::GxImageAddresses imageHere() {
-    auto image = device::Device::current()->gapi().imageOf(GetCurrentProcessId());
+    auto image = device::bootedParts()->gapi->imageOf(GetCurrentProcessId());
     EXPECT_TRUE(image);
     return image ? *image : device::GxImageAddresses{};
 }

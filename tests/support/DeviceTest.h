@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/system/Device.h"
 
@@ -35,7 +36,7 @@ protected:
     // Options for the device that SetUp boots; override to change them.
     virtual device::DeviceOptions deviceOptions() const { return {}; }
 
-    device::Device& dev() { return *device::Device::current(); }
+    device::Device& dev() { return *device::bootedParts()->device; }
     const std::filesystem::path& folder() const { return m_dir.path(); }
 
     // Runs fn on the primary thread of a new device process (program path programPath) and

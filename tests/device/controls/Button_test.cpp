@@ -49,7 +49,7 @@ TEST_F(ButtonTest, ATapChangesTheCheckOfAutoTypesAndAlwaysClicks) {
             EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), c.after);
             EXPECT_EQ(IsDlgButtonChecked(parent, id), UINT(c.after));
             EXPECT_EQ(notes(), (std::vector<Note>{{id, BN_CLICKED}}));
-            device::Automation a(*device::WindowSystem::current());
+            device::Automation a(dev().windows());
             EXPECT_EQ(a.snapshot(b).checkState, std::optional<int>(int(c.after)));
             DestroyWindow(b);
         }

@@ -28,7 +28,7 @@ protected:
             SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e));
     }
     static device::ComboBox::State state(HWND combo) {
-        device::WindowSystem& ws = *device::WindowSystem::current();
+        device::WindowSystem& ws = *device::bootedParts()->windows;
         std::lock_guard lock(ws.lock());
         auto* s = ws.stateLocked<device::ComboBox::State>(combo);
         return s ? *s : device::ComboBox::State(false);
@@ -105,7 +105,7 @@ TEST_F(ComboBoxTest, ListMessagesGiveThePlatformsResults) {
                                  parent, kId);
         fill(combo, {u"beta", u"Alpha", u"gamma", u"alpha"});
         EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
-        device::Automation a(*device::WindowSystem::current());
+        device::Automation a(dev().windows());
         EXPECT_EQ(a.snapshot(combo).items,
                   (std::vector<std::u16string>{u"Alpha", u"alpha", u"beta", u"gamma"}));
         WCHAR buffer[32];
@@ -227,7 +227,7 @@ TEST_F(ComboBoxTest, ADroppedListHoldsTheWholeEntriesItsRectangleAllows) {
         SCOPED_TRACE(hiRes ? "hi-res aware" : "doubled");
         runInProcess([&] {
             if (hiRes) {
-                auto& kernel = *device::Kernel::current();
+                auto& kernel = dev().kernel();
                 std::lock_guard lock(kernel.lock());
                 kernel.processLocked(device::Kernel::currentProcessId())->hiResAware = true;
             }
@@ -313,7 +313,7 @@ TEST_F(ComboBoxTest, AutomationChoosesAnEntryByTapsFromAnotherThread) {
     std::thread driver([&] {
         while (!comboHandle.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        device::WindowSystem& ws = *device::WindowSystem::current();
+        device::WindowSystem& ws = dev().windows();
         HWND combo{comboHandle.load()};
         device::Automation(ws).waitIdle(std::chrono::seconds(5));
         chosen = device::ComboBox::chooseByTap(ws, combo, u"upside", std::chrono::seconds(5));

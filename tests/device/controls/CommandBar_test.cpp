@@ -89,7 +89,7 @@ TEST_F(CommandBarTest, ButtonFromTheToolbarResourceSendsItsCommandToTheOwner) {
         EXPECT_TRUE(NoteLog::instance().take().empty());
 
         // The label comes from the command's string ("Cancel\nCancel").
-        auto& ws = *device::WindowSystem::current();
+        auto& ws = *device::bootedParts()->windows;
         EXPECT_EQ(device::CommandBar::commandByLabel(ws, bar, u"cancel"), kCancelCommand);
         EXPECT_FALSE(device::CommandBar::commandByLabel(ws, bar, u"OK"));
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Process.h"
 #include "device/registry/Registry.h"
@@ -165,7 +166,7 @@ inline void runMessageLoop() {
 
 // Marks the calling device process as drawing for the panel's true resolution.
 inline void markHiResAware() {
-    auto& kernel = *device::Kernel::current();
+    auto& kernel = *device::bootedParts()->kernel;
     std::lock_guard lock(kernel.lock());
     if (auto process = kernel.processLocked(device::Kernel::currentProcessId()))
         process->hiResAware = true;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "device/kernel/ApiEntry.h"
 #include "device/window/Automation.h"
 #include "device/window/WindowSystem.h"
 
@@ -26,7 +27,7 @@ LRESULT parentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 device::Automation automation() {
-    return device::Automation(*device::WindowSystem::current());
+    return device::Automation(*device::bootedParts()->windows);
 }
 
 } // namespace
@@ -88,7 +89,7 @@ std::vector<Note> ControlsTest::notes() {
 }
 
 POINT ControlsTest::panelPoint(HWND window, int x, int y) {
-    device::WindowSystem& ws = *device::WindowSystem::current();
+    device::WindowSystem& ws = *device::bootedParts()->windows;
     std::lock_guard lock(ws.lock());
     device::Window* w = ws.windowLocked(window);
     if (!w)

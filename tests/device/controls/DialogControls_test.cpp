@@ -113,7 +113,7 @@ TEST_F(DialogControlsTest, ADroppedComboBoxTakesEnterAndEscapeBeforeTheDialog) {
         // The template's height includes the dropped list; the window is as high as its field.
         RECT r{};
         GetWindowRect(combo, &r);
-        device::WindowSystem& ws = *device::WindowSystem::current();
+        device::WindowSystem& ws = dev().windows();
         int fieldHeight = 0, droppedHeight = 0;
         {
             std::lock_guard lock(ws.lock());

@@ -167,7 +167,7 @@ TEST_F(EditTest, NumberEditsTakeDigitsOnlyAndPasswordsHideTheText) {
         SetFocus(password);
         type(u"pw");
         EXPECT_EQ(text(password), u"pw");
-        device::WindowSystem& ws = *device::WindowSystem::current();
+        device::WindowSystem& ws = dev().windows();
         std::lock_guard lock(ws.lock());
         auto* s = ws.stateLocked<device::Edit::State>(password);
         ASSERT_NE(s, nullptr);

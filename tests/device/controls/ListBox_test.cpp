@@ -16,7 +16,7 @@ namespace {
 class ListBoxTest : public controls_test::ControlsTest {
 protected:
     static std::vector<std::u16string> entries(HWND list) {
-        device::Automation a(*device::WindowSystem::current());
+        device::Automation a(*device::bootedParts()->windows);
         return a.snapshot(list).items.value_or(std::vector<std::u16string>{});
     }
     static LRESULT add(HWND list, const char16_t* text) {
@@ -150,7 +150,7 @@ TEST_F(ListBoxTest, OnlyTheUsersSelectionNotifies) {
             add(quiet, t);
         }
         int height = 0, scale = 1;
-        device::WindowSystem& ws = *device::WindowSystem::current();
+        device::WindowSystem& ws = dev().windows();
         {
             std::lock_guard lock(ws.lock());
             height = ws.stateLocked<device::ListBox::State>(list)->itemHeight;

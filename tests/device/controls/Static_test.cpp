@@ -58,7 +58,7 @@ TEST_F(StaticTest, AnIconStaticKeepsItsResourceAndNoText) {
         HWND icon = makeControl(u"Static", ordinal, SS_ICON, 10, 10, 32, 32, parent, 12);
         ASSERT_TRUE(icon);
         EXPECT_EQ(text(icon), u"");
-        device::WindowSystem& ws = *device::WindowSystem::current();
+        device::WindowSystem& ws = dev().windows();
         {
             std::lock_guard lock(ws.lock());
             auto* s = ws.stateLocked<device::Static::State>(icon);

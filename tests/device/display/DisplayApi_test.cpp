@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "device/display/Display.h"
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Process.h"
 #include "device/memory/Memory.h"
@@ -96,7 +97,7 @@ DWORD getDword(const char16_t* key, const char16_t* name) {
 }
 
 void markHiResAware(bool hiRes) {
-    auto& kernel = *device::Kernel::current();
+    auto& kernel = *device::bootedParts()->kernel;
     std::lock_guard lock(kernel.lock());
     kernel.processLocked(device::Kernel::currentProcessId())->hiResAware = hiRes;
 }
@@ -238,7 +239,7 @@ TEST(DisplayGeometry, ImpossibleGeometriesAreRefusedAtBoot) {
         config.options.frameBuffer = g;
         EXPECT_THROW(device::Device::boot(config), device::DeviceError)
             << g.width << "x" << g.height << " pitch " << g.pitch << " step " << g.pixelStep;
-        EXPECT_EQ(device::Device::current(), nullptr);
+        EXPECT_EQ(device::bootedParts(), nullptr);
     }
 }
 

@@ -20,10 +20,10 @@ protected:
         device::DeviceConfig config;
         config.folder = m_dir.path() / "device";
         config.rom = m_dir.path() / "rom";
-        device::Device::boot(config);
+        m_device = &device::Device::boot(config);
     }
     void TearDown() override { device::Device::powerOff(); }
-    device::FileSystem& files() { return device::Device::current()->files(); }
+    device::FileSystem& files() { return m_device->files(); }
 
     void put(std::u16string_view path, const std::string& text) {
         ASSERT_EQ(files().writeFile(path, {text.begin(), text.end()}), 0u);
@@ -37,6 +37,7 @@ protected:
     }
 
     testing_support::TempDir m_dir;
+    device::Device* m_device = nullptr;
 };
 
 // One shell file operation as the switcher's swap fills it.

@@ -337,7 +337,7 @@ TEST_F(Painter, AProgramsOwnWindowIsNeverDrawnOver) {
     for (int y = own.top; y < own.bottom; ++y)
         for (int x = own.left; x < own.right; ++x)
             poke(x, y, static_cast<std::uint16_t>(0x0841 * (x + y)));
-    device::Painter::current()->invalidateAll();
+    dev().painter().invalidateAll();
     dev().windows().setWindowText(dialog, u"Probe, renamed");
     auto image = panel();
     for (int y = own.top; y < own.bottom; ++y)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device/kernel/ApiEntry.h"
 #include "device/system/Device.h"
 #include "platform/registry.h"
 #include "tests/device/registry/RegTestSupport.h"
@@ -552,7 +553,7 @@ TEST_F(RegistryApi, KeysNestAtMost512LevelsBelowARoot) {
 }
 
 TEST(RegistryWithoutDevice, EveryCallSaysInvalidHandle) {
-    ASSERT_EQ(device::Device::current(), nullptr);
+    ASSERT_EQ(device::bootedParts(), nullptr);
     HKEY key;
     DWORD disposition, size = 0;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key),

@@ -144,7 +144,7 @@ TEST_P(FullScreenTest, DialogGetsThePanelBelowTheTaskbarAndTheMenuBarTheBottomSt
         EXPECT_EQ(b.idCommand, kAboutCommand);
         EXPECT_EQ(b.iBitmap, I_IMAGENONE);
         EXPECT_EQ(b.fsState, TBSTATE_ENABLED);
-        auto& ws = *device::WindowSystem::current();
+        auto& ws = dev().windows();
         {
             std::lock_guard lock(ws.lock());
             EXPECT_FALSE(ws.shellLocked().sipUp);
@@ -324,7 +324,7 @@ TEST_F(ShellPresentationTest, MenuBarFailuresLeaveNoBar) {
 TEST_F(ShellPresentationTest, FullScreenAndInputPanelRequestsAreRecorded) {
     runInProcess([] {
         HWND parent = makeParent();
-        auto& ws = *device::WindowSystem::current();
+        auto& ws = *device::bootedParts()->windows;
         auto bits = [&] {
             std::lock_guard lock(ws.lock());
             return ws.shellLocked().fullScreen[parent.value];

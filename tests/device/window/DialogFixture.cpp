@@ -1,5 +1,6 @@
 #include "tests/device/window/DialogFixture.h"
 
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/kernel/Process.h"
 
@@ -22,7 +23,7 @@ std::int32_t WindowFixture::finish(std::uint32_t pid) {
 }
 
 void markHiResAware() {
-    auto& kernel = *device::Kernel::current();
+    auto& kernel = *device::bootedParts()->kernel;
     std::lock_guard lock(kernel.lock());
     if (auto process = kernel.processLocked(device::Kernel::currentProcessId()))
         process->hiResAware = true;

@@ -178,7 +178,7 @@ TEST_P(DialogLayoutTest, ControlRectanglesFollowTheTemplate) {
         GetClientRect(dialog, &client);
         EXPECT_EQ(client.right, c.program192 ? 477 : 239);
         EXPECT_EQ(client.bottom, c.program192 ? 384 : 192);
-        device::Automation a(device::WindowSystem::current()[0]);
+        device::Automation a(dev().windows());
         POINT origin{0, 0};
         ClientToScreen(dialog, &origin);
         for (const Layout& l : kLayout) {
@@ -397,7 +397,7 @@ TEST_F(DialogTest, PropertyPageJoinsTheTabOrderAndIsSearchedFirst) {
         EXPECT_EQ(GetParent(page), dialog);
         HWND pageButton = GetDlgItem(page, IDC_SWITCH);
         HWND pageCheck = GetDlgItem(page, IDC_PAGE_CHECK);
-        device::Automation a(*device::WindowSystem::current());
+        device::Automation a(dev().windows());
         EXPECT_EQ(a.activePage(dialog), page);
         EXPECT_EQ(a.findControl(dialog, IDC_SWITCH), pageButton);
         EXPECT_EQ(a.findControl(dialog, IDCANCEL), GetDlgItem(dialog, IDCANCEL));

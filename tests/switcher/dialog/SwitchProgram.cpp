@@ -4,6 +4,7 @@
 #include <sstream>
 #include <thread>
 
+#include "device/kernel/ApiEntry.h"
 #include "device/kernel/Kernel.h"
 #include "device/registry/Registry.h"
 #include "device/system/Device.h"
@@ -16,7 +17,7 @@ namespace switcher_dialog_test {
 namespace {
 
 device::Device& dev() {
-    return *device::Device::current();
+    return *device::bootedParts()->device;
 }
 
 bool waitFor(const std::function<bool()>& pred) {
