@@ -116,6 +116,10 @@ bool Display::saveOrientation(std::uint32_t dmdo) {
     return result == ERROR_SUCCESS;
 }
 
+std::uint32_t Display::rotationAngle() const {
+    return angleOfOrientation(orientation());
+}
+
 std::uint32_t Display::scaleFor(bool hiResAware) const {
     return !hiResAware && logicalDpi() == kHighDpi ? 2 : 1;
 }

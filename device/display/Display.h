@@ -84,6 +84,8 @@ public:
     void setBeforeCompose(std::function<void()> hook);
 
     std::uint32_t orientation() const { return m_orientation.load(); }
+    // The orientation as the registry keeps it, in degrees: 0, 90, 180 or 270.
+    std::uint32_t rotationAngle() const;
     void setOrientation(std::uint32_t dmdo) { m_orientation = dmdo; }
     // Keeps the orientation in the registry for the next boot; false when the store refuses.
     bool saveOrientation(std::uint32_t dmdo);

@@ -22,6 +22,16 @@ std::shared_ptr<device::Thread> threadOf(Kernel& kernel, HANDLE handle) {
     return thread;
 }
 
+// Runs fn on the thread behind handle under the kernel's lock; failed (with
+// ERROR_INVALID_HANDLE) when the handle names no thread.
+template <class Result, class Fn>
+Result withThread(const DeviceParts& parts, HANDLE handle, Result failed, Fn fn) {
+    Kernel& kernel = *parts.kernel;
+    std::lock_guard lock(kernel.lock());
+    auto thread = threadOf(kernel, handle);
+    return thread ? fn(kernel, *thread) : failed;
+}
+
 } // namespace
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE lpStartAddress,
@@ -51,15 +61,13 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, DWORD, LPTHREAD_START_ROUTINE lpStart
 
 DWORD ResumeThread(HANDLE hThread) {
     return device::apiCall(DWORD(0xFFFFFFFF), [&](const DeviceParts& parts) -> DWORD {
-        Kernel& kernel = *parts.kernel;
-        std::lock_guard lock(kernel.lock());
-        auto thread = threadOf(kernel, hThread);
-        if (!thread)
-            return 0xFFFFFFFF;
-        DWORD previous = thread->suspendCount;
-        if (previous > 0 && --thread->suspendCount == 0)
-            kernel.changed().notify_all();
-        return previous;
+        return withThread(parts, hThread, DWORD(0xFFFFFFFF),
+                          [](Kernel& kernel, device::Thread& thread) -> DWORD {
+                              DWORD previous = thread.suspendCount;
+                              if (previous > 0 && --thread.suspendCount == 0)
+                                  kernel.changed().notify_all();
+                              return previous;
+                          });
     });
 }
 
@@ -69,22 +77,17 @@ BOOL SetThreadPriority(HANDLE hThread, int nPriority) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        Kernel& kernel = *parts.kernel;
-        std::lock_guard lock(kernel.lock());
-        auto thread = threadOf(kernel, hThread);
-        if (!thread)
-            return FALSE;
-        thread->priority = nPriority;
-        return TRUE;
+        return withThread(parts, hThread, FALSE, [&](Kernel&, device::Thread& thread) -> BOOL {
+            thread.priority = nPriority;
+            return TRUE;
+        });
     });
 }
 
 int GetThreadPriority(HANDLE hThread) {
     return device::apiCall(int(THREAD_PRIORITY_ERROR_RETURN), [&](const DeviceParts& parts) -> int {
-        Kernel& kernel = *parts.kernel;
-        std::lock_guard lock(kernel.lock());
-        auto thread = threadOf(kernel, hThread);
-        return thread ? thread->priority : THREAD_PRIORITY_ERROR_RETURN;
+        return withThread(parts, hThread, int(THREAD_PRIORITY_ERROR_RETURN),
+                          [](Kernel&, device::Thread& thread) { return thread.priority; });
     });
 }
 
@@ -102,13 +105,10 @@ BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        Kernel& kernel = *parts.kernel;
-        std::lock_guard lock(kernel.lock());
-        auto thread = threadOf(kernel, hThread);
-        if (!thread)
-            return FALSE;
-        *lpExitCode = thread->ended ? thread->exitCode : STILL_ACTIVE;
-        return TRUE;
+        return withThread(parts, hThread, FALSE, [&](Kernel&, device::Thread& thread) -> BOOL {
+            *lpExitCode = thread.ended ? thread.exitCode : STILL_ACTIVE;
+            return TRUE;
+        });
     });
 }
 

@@ -248,34 +248,34 @@ HWND MenuBar::find(WindowSystem& ws, HWND owner) {
     return {};
 }
 
-std::optional<POINT> MenuBar::buttonPoint(WindowSystem& ws, HWND bar, int command) {
+namespace {
+
+// The panel point at the centre of the first button of the bar that matches, or nothing.
+template <class Match>
+std::optional<POINT> centreOfButton(WindowSystem& ws, HWND bar, Match matches) {
     std::lock_guard lock(ws.lock());
     Window* w = ws.windowLocked(bar, false);
-    auto* s = ws.stateLocked<State>(bar);
+    auto* s = ws.stateLocked<MenuBar::State>(bar);
     if (!w || !s)
         return std::nullopt;
     RECT r = ws.screenRectLocked(*w);
     for (const BarButton& b : s->buttons) {
-        if (b.command == command && !b.separator())
+        if (!b.separator() && matches(b))
             return POINT{r.left + (b.rect.left + b.rect.right) / 2,
                          r.top + (b.rect.top + b.rect.bottom) / 2};
     }
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<POINT> MenuBar::buttonPoint(WindowSystem& ws, HWND bar, int command) {
+    return centreOfButton(ws, bar, [&](const BarButton& b) { return b.command == command; });
+}
+
 std::optional<POINT> MenuBar::labelPoint(WindowSystem& ws, HWND bar, std::u16string_view label) {
-    std::lock_guard lock(ws.lock());
-    Window* w = ws.windowLocked(bar, false);
-    auto* s = ws.stateLocked<State>(bar);
-    if (!w || !s)
-        return std::nullopt;
-    RECT r = ws.screenRectLocked(*w);
-    for (const BarButton& b : s->buttons) {
-        if (!b.separator() && MnemonicText::sameLabel(b.label, label))
-            return POINT{r.left + (b.rect.left + b.rect.right) / 2,
-                         r.top + (b.rect.top + b.rect.bottom) / 2};
-    }
-    return std::nullopt;
+    return centreOfButton(
+        ws, bar, [&](const BarButton& b) { return MnemonicText::sameLabel(b.label, label); });
 }
 
 } // namespace device

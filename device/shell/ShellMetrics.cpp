@@ -1,13 +1,20 @@
 #include "device/shell/ShellMetrics.h"
 
+#include "device/core/Metrics.h"
 #include "device/display/Display.h"
 #include "device/window/WindowSystem.h"
 
 namespace device {
 
+int ShellMetrics::menuBarHeight(const Display& display) {
+    int height = display.menuBarHeight();
+    return height
+               ? height
+               : metrics::scaled(metrics::kTaskbarHeight, static_cast<int>(display.logicalDpi()));
+}
+
 int ShellMetrics::menuBarHeight(WindowSystem& windows) {
-    int height = windows.display().menuBarHeight();
-    return height ? height : windows.taskbarHeight();
+    return menuBarHeight(windows.display());
 }
 
 RECT ShellMetrics::workArea(WindowSystem& windows) {

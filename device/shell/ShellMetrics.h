@@ -8,11 +8,13 @@
 
 namespace device {
 
+class Display;
 class WindowSystem;
 
 class ShellMetrics {
 public:
     // Panel pixels; the DPI's taskbar height when the value is missing or unusable.
+    static int menuBarHeight(const Display& display);
     static int menuBarHeight(WindowSystem& windows);
     // The panel below the taskbar: what a full-screen dialog gets.
     static RECT workArea(WindowSystem& windows);

@@ -19,7 +19,7 @@ int ShellProcess::run(Kernel& kernel, WindowSystem& ws, Registry& registry) {
         if (auto process = kernel.processLocked(Kernel::currentProcessId()))
             process->hiResAware = true;
     }
-    ShellSettings settings = ShellSettings::read(registry, ws);
+    ShellSettings settings = ShellSettings::read(registry, ws.display());
     // Bottom first: the Today screen lies under everything, the taskbar over everything.
     if (!TodayScreen::create(settings) || !Taskbar::create(settings) || !Launcher::create(settings))
         return 1;

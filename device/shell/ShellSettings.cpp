@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "device/core/Text.h"
+#include "device/display/Display.h"
 #include "device/registry/Registry.h"
 #include "device/shell/ShellMetrics.h"
-#include "device/window/WindowSystem.h"
 #include "platform/registry.h"
 
 namespace device {
@@ -48,10 +48,10 @@ std::u16string readOwnerName(Registry& registry) {
 
 } // namespace
 
-ShellSettings ShellSettings::read(Registry& registry, WindowSystem& windows) {
+ShellSettings ShellSettings::read(Registry& registry, const Display& display) {
     ShellSettings s;
-    s.logicalDpi = windows.logicalDpi();
-    s.menuBarHeight = ShellMetrics::menuBarHeight(windows);
+    s.logicalDpi = static_cast<int>(display.logicalDpi());
+    s.menuBarHeight = ShellMetrics::menuBarHeight(display);
     auto today = readDword(registry, HKEY_CURRENT_USER, u"Software\\Microsoft\\Today", u"DPI");
     s.todayDpi = dpiOr(today, s.logicalDpi);
     s.watermarkDpi = dpiOr(
@@ -65,9 +65,7 @@ ShellSettings ShellSettings::read(Registry& registry, WindowSystem& windows) {
         readDword(registry, HKEY_LOCAL_MACHINE, u"System\\GWE\\Menu\\BarFnt", u"Ht"), 800);
     s.barFontBold =
         boldOr(readDword(registry, HKEY_LOCAL_MACHINE, u"System\\GWE\\Menu\\BarFnt", u"Wt"), true);
-    auto angle = readDword(registry, HKEY_LOCAL_MACHINE, u"System\\GDI\\ROTATION", u"Angle");
-    s.rotation =
-        angle && (*angle == 90 || *angle == 180 || *angle == 270) ? static_cast<int>(*angle) : 0;
+    s.rotation = static_cast<int>(display.rotationAngle());
     s.ownerName = readOwnerName(registry);
     return s;
 }

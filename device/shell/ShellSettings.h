@@ -12,22 +12,23 @@
 
 namespace device {
 
+class Display;
 class Registry;
-class WindowSystem;
 
 struct ShellSettings {
     int menuBarHeight = 52;      // panel pixels: the taskbar and the menu bar
-    int logicalDpi = 192;        // HKLM\Drivers\Display\GPE LogicalPixelsX
+    int logicalDpi = 192;        // the display's (HKLM\Drivers\Display\GPE LogicalPixelsX)
     int todayDpi = 192;          // HKCU\Software\Microsoft\Today DPI
     int watermarkDpi = 192;      // ... WatermarkDPI
     int systemFontHeight = 900;  // HKLM\System\GDI\SysFnt Ht
     bool systemFontBold = false; // ... Wt 700 (400 is regular)
     int barFontHeight = 800;     // HKLM\System\GWE\Menu\BarFnt Ht
     bool barFontBold = true;     // ... Wt
-    int rotation = 0;            // HKLM\System\GDI\ROTATION Angle: 0, 90, 180 or 270
+    int rotation = 0;            // the display's, in degrees: 0, 90, 180 or 270
     std::u16string ownerName;    // HKCU\ControlPanel\Owner Name, or ""
 
-    static ShellSettings read(Registry& registry, WindowSystem& windows);
+    // The display's settings come from its snapshot, the shell's own from the registry.
+    static ShellSettings read(Registry& registry, const Display& display);
     // Pixels of a font height (hundredths of a point) at a DPI, at least 6.
     static int fontPixels(int height, int dpi);
 };

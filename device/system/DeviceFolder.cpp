@@ -58,19 +58,28 @@ void expectKind(int dir, const char* name, const std::filesystem::path& folder, 
            "; the device does not use it");
 }
 
-// True when the folder holds nothing but, perhaps, the marker (which a second process may
-// have just written); marked tells which.
-bool emptyButMarker(int dir, const std::filesystem::path& folder, bool& marked) {
-    marked = false;
+// A listing of the folder from its first entry, or null (errno says why). It reads through a
+// duplicate of dir, and a duplicate shares the folder's reading position with every other
+// listing of it: hence the rewind.
+DIR* listFromStart(int dir) {
     int copy = ::dup(dir);
     DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
     if (!listing) {
         if (copy >= 0)
             ::close(copy);
-        refuse("cannot list " + folder.string() + ": " + std::strerror(errno));
+        return nullptr;
     }
-    // A duplicate shares the folder's reading position with every other listing of it.
     ::rewinddir(listing);
+    return listing;
+}
+
+// True when the folder holds nothing but, perhaps, the marker (which a second process may
+// have just written); marked tells which.
+bool emptyButMarker(int dir, const std::filesystem::path& folder, bool& marked) {
+    marked = false;
+    DIR* listing = listFromStart(dir);
+    if (!listing)
+        refuse("cannot list " + folder.string() + ": " + std::strerror(errno));
     bool empty = true;
     while (dirent* item = ::readdir(listing)) {
         const std::string name = item->d_name;
@@ -89,15 +98,9 @@ bool emptyButMarker(int dir, const std::filesystem::path& folder, bool& marked) 
 // and a registry store that is an SQLite database. A user's folder that such a version of the
 // device touched holds files of its own besides, and stays refused.
 bool isUnmarkedDevice(int dir, const std::filesystem::path& folder) {
-    int copy = ::dup(dir);
-    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (!listing) {
-        if (copy >= 0)
-            ::close(copy);
+    DIR* listing = listFromStart(dir);
+    if (!listing)
         return false;
-    }
-    // A duplicate shares the folder's reading position with every other listing of it.
-    ::rewinddir(listing);
     bool onlyOwn = true;
     while (dirent* item = ::readdir(listing)) {
         const std::string name = item->d_name;
@@ -252,15 +255,9 @@ void DeviceFolder::wipe(const std::filesystem::path& folder) {
         writeMarker(dir.get(), folder);
     }
     HostFd lock(lockFolder(dir.get(), folder));
-    int copy = ::dup(dir.get());
-    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (!listing) {
-        if (copy >= 0)
-            ::close(copy);
+    DIR* listing = listFromStart(dir.get());
+    if (!listing)
         refuse("cannot list " + folder.string() + ": " + std::strerror(errno));
-    }
-    // A duplicate shares the folder's reading position with every other listing of it.
-    ::rewinddir(listing);
     std::vector<std::string> names;
     while (dirent* item = ::readdir(listing)) {
         const std::string name = item->d_name;
