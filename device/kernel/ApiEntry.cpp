@@ -45,7 +45,12 @@ CallbackFault::CallbackFault(std::exception_ptr original) : m_original(std::move
     }
 }
 
-DWORD errorOfCaughtException() {
+namespace {
+
+// Inside a catch block: rethrows what is not the device's own failure and goes through the guard
+// untouched (the kernel's and the host's unwinding, a program callback's fault); returns
+// otherwise.
+void rethrowWhatPassesThrough() {
     try {
         throw;
     } catch (const ThreadStop&) {
@@ -53,6 +58,16 @@ DWORD errorOfCaughtException() {
     } catch (const CallbackFault&) {
         throw;
     } catch (const abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+DWORD errorOfCaughtException() {
+    rethrowWhatPassesThrough();
+    try {
         throw;
     } catch (const std::bad_alloc&) {
         return ERROR_OUTOFMEMORY;
@@ -64,17 +79,8 @@ DWORD errorOfCaughtException() {
 }
 
 void rethrowAsCallbackFault() {
-    try {
-        throw;
-    } catch (const ThreadStop&) {
-        throw;
-    } catch (const CallbackFault&) {
-        throw;
-    } catch (const abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        throw CallbackFault(std::current_exception());
-    }
+    rethrowWhatPassesThrough();
+    throw CallbackFault(std::current_exception());
 }
 
 } // namespace device
