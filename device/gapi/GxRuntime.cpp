@@ -280,8 +280,11 @@ int GxRuntime::endDraw() {
             present = it->second.present;
     }
     if (present) {
-        CallProc<BOOL(DEVADDR, DWORD, DWORD, DWORD)>(present, word(record + 4), word(record + 12),
-                                                     word(record + 16), word(record + 8));
+        // The display driver is a program's code: its faults are its own (see callOut).
+        callOut([&] {
+            return CallProc<BOOL(DEVADDR, DWORD, DWORD, DWORD)>(
+                present, word(record + 4), word(record + 12), word(record + 16), word(record + 8));
+        });
     }
     return 1;
 }
@@ -339,7 +342,7 @@ BOOL GxRuntime::callThroughSlot(std::uint32_t slot, HWND window, DWORD state) {
     FARPROC target = word(slot);
     if (!target)
         return FALSE;
-    return CallProc<BOOL(HWND, DWORD)>(target, window, state);
+    return callOut([&] { return CallProc<BOOL(HWND, DWORD)>(target, window, state); });
 }
 
 std::uint32_t GxRuntime::word(std::uint32_t address) const {
